@@ -1,0 +1,174 @@
+#include "app/Runner.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "app/InputScript.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/CommandLine.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "scenes/Scenes.h"
+
+namespace velmora {
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+constexpr long long kDefaultFrames = 600;
+constexpr long long kUntilSceneLimit = 60LL * 60 * 30;  // half an hour of frames
+}  // namespace
+
+std::string UsageText() {
+  std::string text =
+      "usage: velmora [--headless] [options]\n"
+      "  (no options)              open the game window\n"
+      "  --headless                run the frames without a window (fixed step of 1/60 s)\n"
+      "  --frames N                stop after N frames\n"
+      "  --until-scene NAME        stop when that scene becomes active (exit 3 if it never does)\n"
+      "  --seed S                  seed of the random source (default 1)\n"
+      "  --data-dir DIR            where settings and saves live (default $XDG_DATA_HOME/velmora)\n"
+      "  --platform desktop|android  run the desktop or the Android paths\n"
+      "  --system-language TAG     the device language (ja, en, fr, ko, zh-Hans, zh-Hant, ...)\n"
+      "  --input FILE              play an input script (wait, wait-scene, wait-object, down, move,\n"
+      "                            up, tap, swipe)\n"
+      "  --trace FILE              write JSON lines of what happened\n"
+      "  --help                    this text\n";
+  for (auto& f : engine::CommandLine::Flags()) {
+    std::string name = "  " + f.name;
+    name.resize(std::max<size_t>(name.size() + 1, 29), ' ');
+    text += name + f.help + "\n";
+  }
+  return text;
+}
+
+std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  RunOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--frames") {
+      long long n = 0;
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, n) || n < 0) return error = "option --frames needs a count, got '" + v + "'", std::nullopt;
+      o.frames = n;
+    } else if (a == "--until-scene") {
+      if (!value(o.untilScene)) return std::nullopt;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, o.seed)) return error = "option --seed needs an unsigned number, got '" + v + "'", std::nullopt;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--platform") {
+      if (!value(o.platform)) return std::nullopt;
+      if (o.platform != "desktop" && o.platform != "android")
+        return error = "option --platform takes desktop or android, got '" + o.platform + "'", std::nullopt;
+    } else if (a == "--system-language") {
+      if (!value(o.systemLanguage)) return std::nullopt;
+    } else if (a == "--input") {
+      if (!value(o.inputFile)) return std::nullopt;
+    } else if (a == "--trace") {
+      if (!value(o.traceFile)) return std::nullopt;
+    } else if (a == "--screenshot" || a == "--autoplay") {
+      error = "option " + a + " is not available in this build yet";
+      return std::nullopt;
+    } else if (engine::CommandLine::Find(a)) {
+      o.gameFlags.push_back(a);
+    } else {
+      error = "unknown option " + a + " (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+int Run(const RunOptions& o) {
+  using namespace engine;
+  std::vector<InputStep> steps;
+  if (!o.inputFile.empty()) {
+    auto text = ReadFileBounded(o.inputFile, 4u << 20);
+    if (!text) {
+      std::fprintf(stderr, "velmora: cannot read input script %s\n", o.inputFile.c_str());
+      return 2;
+    }
+    std::string error;
+    auto parsed = ParseInputScript(*text, error);
+    if (!parsed) {
+      std::fprintf(stderr, "velmora: %s\n", error.c_str());
+      return 2;
+    }
+    steps = std::move(*parsed);
+  }
+  if (!o.traceFile.empty() && !Trace::Open(o.traceFile)) {
+    std::fprintf(stderr, "velmora: cannot write trace %s\n", o.traceFile.c_str());
+    return 2;
+  }
+  if (!o.headless) Log::Info("the game window is not available yet; running headless");
+
+  std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
+  if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
+  Application::SetPersistentDataPath(dataDir);
+  Application::SetPlatform(o.platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop);
+  Application::SetSystemLanguageTag(o.systemLanguage.empty() ? Application::LanguageTagFromLocale() : o.systemLanguage);
+  Application::SetHasWindow(false);
+  Random::InitState(o.seed);
+  PlayerPrefs::Load(dataDir);
+  for (auto& f : o.gameFlags)
+    if (auto* flag = CommandLine::Find(f); flag && flag->onSet) flag->onSet();
+
+  int exitCode = 0;
+  {
+    Engine engine;
+    engine.LoadSceneNow("StartUp");
+    InputPlayer player(std::move(steps));
+    bool scripted = !o.inputFile.empty();
+    long long limit = o.frames ? *o.frames
+                      : !o.untilScene.empty() ? kUntilSceneLimit
+                      : scripted             ? kUntilSceneLimit
+                                             : kDefaultFrames;
+    bool reached = false;
+    for (long long f = 0; f < limit; ++f) {
+      if (!o.untilScene.empty() && SceneManager::GetActiveScene().name == o.untilScene) {
+        reached = true;
+        break;
+      }
+      if (scripted && !o.frames && player.finished()) break;
+      player.BeforeFrame();
+      engine.Step(1.0f / 60.0f);
+      if (Application::quitRequested()) break;
+    }
+    if (!o.untilScene.empty() && !reached && SceneManager::GetActiveScene().name == o.untilScene) reached = true;
+    if (const InputStep* s = player.current()) {
+      Trace::Emit("input_error", {{"line", s->line}, {"text", s->text}});
+      std::fprintf(stderr, "velmora: input script line %d never completed: %s\n", s->line, s->text.c_str());
+      exitCode = 3;
+    } else if (!o.untilScene.empty() && !reached) {
+      Log::Error("scene " + o.untilScene + " was not reached");
+      exitCode = 3;
+    }
+    engine.BroadcastQuit();
+    Trace::Emit("final", {{"scene", SceneManager::GetActiveScene().name},
+                          {"settings", PlayerPrefs::Snapshot()},
+                          {"state", Trace::State()}});
+  }
+  Trace::Close();
+  return exitCode;
+}
+
+}  // namespace velmora

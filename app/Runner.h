@@ -1,0 +1,31 @@
+#pragma once
+// The command line of velmora and the frame loop of the headless runner.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+/// What the command line asked for.
+struct RunOptions {
+  bool headless = false;
+  bool help = false;
+  std::optional<long long> frames;
+  std::string untilScene;
+  uint32_t seed = 1;
+  std::string dataDir;
+  std::string platform = "desktop";
+  std::string systemLanguage;
+  std::string inputFile;
+  std::string traceFile;
+  std::vector<std::string> gameFlags;
+};
+
+/// Parses argv; on a bad option returns nullopt and sets error to a message naming it.
+std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
+/// The --help text.
+std::string UsageText();
+/// Runs the game; returns the process exit code.
+int Run(const RunOptions& options);
+
+}  // namespace velmora

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds Velmora and plays it: in a window when a display is there, else headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TESTS=OFF -DVELMORA_BENCH=OFF >/dev/null
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec ./build/velmora "$@"
+else
+  echo "play: no display found; running the game headless instead"
+  exec ./build/velmora --headless --frames 600 "$@"
+fi
