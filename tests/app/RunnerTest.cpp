@@ -1,0 +1,121 @@
+// Runs the velmora binary the way automated checks do and reads its trace.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/testing/Harness.h"
+
+namespace {
+
+struct Result {
+  int code;
+  std::string output;
+};
+
+Result RunVelmora(const std::string& args) {
+  std::string cmd = std::string(VELMORA_BINARY) + " " + args + " 2>&1";
+  Result r{-1, ""};
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::vector<nlohmann::json> ReadTrace(const std::string& path) {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+struct RunnerTest : ::testing::Test {
+  engine::testing::TempDir dir;
+  std::string trace() const { return dir.path() + "/t.jsonl"; }
+  std::string common() const { return "--headless --data-dir " + dir.path() + "/data --trace " + trace(); }
+  std::string Script(const std::string& text) const {
+    std::string path = dir.path() + "/in.txt";
+    std::ofstream(path) << text;
+    return path;
+  }
+};
+
+TEST_F(RunnerTest, FramesRunAndTheTraceEndsWithFinal) {
+  Result r = RunVelmora(common() + " --frames 120 --seed 7");
+  ASSERT_EQ(r.code, 0) << r.output;
+  auto lines = ReadTrace(trace());
+  ASSERT_FALSE(lines.empty());
+  for (auto& l : lines) {
+    EXPECT_TRUE(l["frame"].is_number_integer()) << l;
+    EXPECT_TRUE(l["type"].is_string()) << l;
+  }
+  EXPECT_EQ(lines.front()["type"], "scene");
+  EXPECT_EQ(lines.front()["name"], "StartUp");
+  const auto& final = lines.back();
+  EXPECT_EQ(final["type"], "final");
+  EXPECT_EQ(final["frame"], 120);
+  EXPECT_EQ(final["scene"], "StartUp");
+  EXPECT_TRUE(final["settings"]["int"].is_object());
+  EXPECT_TRUE(final["state"].is_object());
+}
+
+TEST_F(RunnerTest, BadCommandLinesExitTwoNamingTheProblem) {
+  struct Case {
+    std::string args, mentions;
+  } cases[] = {
+      {"--headless --bogus", "--bogus"},
+      {"--headless --frames", "--frames needs a value"},
+      {"--headless --frames ten", "'ten'"},
+      {"--headless --platform ios", "'ios'"},
+      {"--headless --autoplay", "--autoplay"},
+  };
+  for (auto& c : cases) {
+    Result r = RunVelmora(c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << " -> " << r.output;
+  }
+}
+
+TEST_F(RunnerTest, HelpListsEveryOption) {
+  Result r = RunVelmora("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* opt : {"--headless", "--frames", "--until-scene", "--seed", "--data-dir", "--platform",
+                          "--system-language", "--input", "--trace"})
+    EXPECT_NE(r.output.find(opt), std::string::npos) << opt;
+}
+
+TEST_F(RunnerTest, MalformedScriptNamesItsLineAndExitsTwo) {
+  Result r = RunVelmora(common() + " --input " + Script("wait 2\n# fine\nswipe 1 2 3\n"));
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.output.find("line 3"), std::string::npos) << r.output;
+}
+
+TEST_F(RunnerTest, StepStillWaitingAtTheFrameLimitExitsThree) {
+  Result r = RunVelmora(common() + " --frames 30 --input " + Script("wait 5\nwait-object NeverThere\n"));
+  EXPECT_EQ(r.code, 3) << r.output;
+  auto lines = ReadTrace(trace());
+  bool found = false;
+  for (auto& l : lines)
+    if (l["type"] == "input_error") {
+      found = true;
+      EXPECT_EQ(l["line"], 2);
+      EXPECT_EQ(l["text"], "wait-object NeverThere");
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(lines.back()["type"], "final");
+}
+
+TEST_F(RunnerTest, UntilSceneStopsOnceTheSceneIsActive) {
+  Result r = RunVelmora(common() + " --until-scene StartUp");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(ReadTrace(trace()).back()["scene"], "StartUp");
+}
+
+}  // namespace
