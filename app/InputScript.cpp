@@ -52,7 +52,7 @@ std::optional<std::vector<InputStep>> ParseInputScript(const std::string& source
       s.kind = InputStep::Kind::Wait;
     } else if (cmd == "wait-scene" || cmd == "wait-object" || cmd == "tap") {
       if (w.size() != 2) return bad("expected '" + cmd + " NAME'");
-      s.kind = cmd == "tap" ? InputStep::Kind::Tap
+      s.kind = cmd == "tap"          ? InputStep::Kind::Tap
                : cmd == "wait-scene" ? InputStep::Kind::WaitScene
                                      : InputStep::Kind::WaitObject;
       s.name = w[1];
@@ -98,9 +98,12 @@ bool InputPlayer::RunStep(const InputStep& s) {
     case K::Up:
       if (progress_ > 0) return true;
       ++progress_;
-      if (s.kind == K::Down) engine::Input::FeedPointerDown(ToScreen(s.x1, s.y1));
-      else if (s.kind == K::Move) engine::Input::FeedPointerMove(ToScreen(s.x1, s.y1));
-      else engine::Input::FeedPointerUp(engine::Vector2(engine::Input::mousePosition()));
+      if (s.kind == K::Down)
+        engine::Input::FeedPointerDown(ToScreen(s.x1, s.y1));
+      else if (s.kind == K::Move)
+        engine::Input::FeedPointerMove(ToScreen(s.x1, s.y1));
+      else
+        engine::Input::FeedPointerUp(engine::Vector2(engine::Input::mousePosition()));
       return false;
     case K::Tap: {
       if (progress_ == 0) {

@@ -7,8 +7,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
 
 namespace engine {
 
@@ -58,9 +58,12 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j) 
           if (!key.is_array() || key.size() < 2 || !key[0].is_number()) continue;
           Keyframe kf;
           kf.time = key[0].get<float>();
-          if (key[1].is_number()) kf.value = key[1].get<float>();
-          else if (key[1].is_boolean()) kf.value = key[1].get<bool>() ? 1.0f : 0.0f;
-          else if (key[1].is_string()) kf.text = key[1].get<std::string>();
+          if (key[1].is_number())
+            kf.value = key[1].get<float>();
+          else if (key[1].is_boolean())
+            kf.value = key[1].get<bool>() ? 1.0f : 0.0f;
+          else if (key[1].is_string())
+            kf.text = key[1].get<std::string>();
           track.keys.push_back(kf);
         }
       std::stable_sort(track.keys.begin(), track.keys.end(),
@@ -107,8 +110,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
           state.name = st.value("name", "");
           state.speed = st.value("speed", 1.0f);
           if (auto cl = st.find("clip"); cl != st.end()) {
-            if (cl->is_object()) state.clip = AnimationClip::FromJson(*cl);
-            else if (cl->is_string()) state.clip = AnimationLibrary::Clip(cl->get<std::string>());
+            if (cl->is_object())
+              state.clip = AnimationClip::FromJson(*cl);
+            else if (cl->is_string())
+              state.clip = AnimationLibrary::Clip(cl->get<std::string>());
           }
           if (!state.clip) {
             auto empty = std::make_shared<AnimationClip>();

@@ -10,10 +10,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
 
@@ -129,8 +128,7 @@ class Animator : public Component {
   void Awake() override;
   /// Plays a state; layer -1 is the first layer that has it; a time of -inf keeps a state
   /// that is already playing where it is and starts another from 0.
-  void Play(const std::string& state, int layer = -1,
-            float normalizedTime = -std::numeric_limits<float>::infinity());
+  void Play(const std::string& state, int layer = -1, float normalizedTime = -std::numeric_limits<float>::infinity());
   /// The current state of a layer.
   [[nodiscard]] AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer = 0) const;
   /// Number of layers of the controller.

@@ -29,8 +29,10 @@ constexpr int kPhaseCount = 5;
 }  // namespace
 
 Engine::Engine() : hooks_(kPhaseCount) {
-  if (current_) Log::Error("Engine: a second engine was created; the first stays current");
-  else current_ = this;
+  if (current_)
+    Log::Error("Engine: a second engine was created; the first stays current");
+  else
+    current_ = this;
   Time::Reset();
   Input::Reset();
 }
@@ -175,7 +177,9 @@ void Engine::BroadcastQuit() {
 
 // ---- builds and templates ----
 
-int Engine::TargetScene() const { return buildScene_.empty() || buildScene_.back() == -2 ? activeScene_ : buildScene_.back(); }
+int Engine::TargetScene() const {
+  return buildScene_.empty() || buildScene_.back() == -2 ? activeScene_ : buildScene_.back();
+}
 
 void Engine::BeginBuild(int sceneHandle) {
   if (buildDepth_++ == 0) buildStart_ = components_.size();
@@ -253,8 +257,10 @@ void Engine::FlushDestroys() {
     for (auto& d : due) {
       Object* o = ObjectDB::Resolve(d.id);
       if (!o) continue;
-      if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(go);
-      else DestroyComponentNow(static_cast<Component*>(o));
+      if (auto* go = dynamic_cast<GameObject*>(o))
+        DestroyNow(go);
+      else
+        DestroyComponentNow(static_cast<Component*>(o));
     }
   }
 }

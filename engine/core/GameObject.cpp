@@ -65,7 +65,9 @@ Routine InvokeRoutine(std::function<void()> fn, float seconds) {
 }
 }  // namespace
 
-void Component::Invoke(std::function<void()> fn, float seconds) { StartCoroutine(InvokeRoutine(std::move(fn), seconds)); }
+void Component::Invoke(std::function<void()> fn, float seconds) {
+  StartCoroutine(InvokeRoutine(std::move(fn), seconds));
+}
 
 void Component::TickRoutines(bool endOfFrame) {
   Ref<Component> self(this);
@@ -135,9 +137,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
 
-void Transform::SetPosition(Vector3 world) {
-  localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
+void Transform::SetPosition(Vector3 world) { localPosition = parent_ ? parent_->InverseTransformPoint(world) : world; }
 
 float Transform::eulerZ() const { return localEulerAngles.z + (parent_ ? parent_->eulerZ() : 0); }
 
@@ -266,7 +266,8 @@ bool GameObject::SendMessage(const std::string& method, const std::string& text)
   std::vector<Ref<Component>> comps;
   for (auto& c : components_) comps.emplace_back(c.get());
   for (auto& ref : comps)
-    if (Component* c = ref.get(); c && !c->destroyed_ && c->HasMessage(method)) any = c->ReceiveMessage(method, text) || any;
+    if (Component* c = ref.get(); c && !c->destroyed_ && c->HasMessage(method))
+      any = c->ReceiveMessage(method, text) || any;
   return any;
 }
 

@@ -35,7 +35,9 @@ int Log::AddSink(Sink sink) {
   return id;
 }
 
-void Log::RemoveSink(int id) { std::erase_if(Sinks(), [id](const SinkEntry& s) { return s.id == id; }); }
+void Log::RemoveSink(int id) {
+  std::erase_if(Sinks(), [id](const SinkEntry& s) { return s.id == id; });
+}
 
 void Log::SetConsole(bool on) { g_console = on; }
 

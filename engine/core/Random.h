@@ -9,7 +9,7 @@ namespace engine {
 class Random {
  public:
   /// Reseeds the generator.
-  static void InitState(uint32_t seed) { gen() .seed(seed); }
+  static void InitState(uint32_t seed) { gen().seed(seed); }
   /// A float in [a, b], both ends possible.
   static float Range(float a, float b) {
     constexpr uint32_t kSteps = 1u << 24;

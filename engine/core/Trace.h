@@ -1,9 +1,8 @@
 #pragma once
 // The run's trace: JSON lines, one per event, each with the frame it happened in.
 #include <functional>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace engine {
 

@@ -5,9 +5,8 @@
 // Save() writes atomically; the engine also saves at the end of a frame in which values changed
 // (at most once a second) and at quit. A missing file is an empty store; a damaged one is logged,
 // kept aside as settings.json.bad, and the store starts empty.
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace engine {
 

@@ -2,11 +2,10 @@
 // The headless harness for tests: one engine with a fixed step, a seed, a temporary data
 // directory and captured logs and trace events.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -35,11 +35,16 @@ struct PointerLog : Component {
   void Update() override {
     std::string f = std::to_string(Time::frameCount);
     Vector3 p = Camera::MainScreenToWorld(Input::mousePosition());
-    auto at = [&] { return "@" + std::to_string(static_cast<int>(std::lround(p.x))) + "," +
-                           std::to_string(static_cast<int>(std::lround(p.y))); };
-    if (Input::GetMouseButtonDown(0)) events.push_back(f + " down" + at());
-    else if (Input::GetMouseButtonUp(0)) events.push_back(f + " up" + at());
-    else if (Input::GetMouseButton(0)) events.push_back(f + " held" + at());
+    auto at = [&] {
+      return "@" + std::to_string(static_cast<int>(std::lround(p.x))) + "," +
+             std::to_string(static_cast<int>(std::lround(p.y)));
+    };
+    if (Input::GetMouseButtonDown(0))
+      events.push_back(f + " down" + at());
+    else if (Input::GetMouseButtonUp(0))
+      events.push_back(f + " up" + at());
+    else if (Input::GetMouseButton(0))
+      events.push_back(f + " held" + at());
   }
 };
 

@@ -4,9 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/testing/Harness.h"
 
@@ -70,10 +69,8 @@ TEST_F(RunnerTest, BadCommandLinesExitTwoNamingTheProblem) {
   struct Case {
     std::string args, mentions;
   } cases[] = {
-      {"--headless --bogus", "--bogus"},
-      {"--headless --frames", "--frames needs a value"},
-      {"--headless --frames ten", "'ten'"},
-      {"--headless --platform ios", "'ios'"},
+      {"--headless --bogus", "--bogus"},       {"--headless --frames", "--frames needs a value"},
+      {"--headless --frames ten", "'ten'"},    {"--headless --platform ios", "'ios'"},
       {"--headless --autoplay", "--autoplay"},
   };
   for (auto& c : cases) {

@@ -181,7 +181,8 @@ TEST(Scenes, LoadReplacesAtEndOfFrameAndKeptObjectsSurvive) {
   EXPECT_FALSE(one);
   EXPECT_NE(GameObject::Find("kept"), nullptr);
   // Within the frame: one updates, then is torn down, then two is built.
-  EXPECT_EQ(j, (Journal{"one.Update", "one.LateUpdate", "one.OnDisable", "one.OnDestroy", "two.Awake", "two.OnEnable"}));
+  EXPECT_EQ(j,
+            (Journal{"one.Update", "one.LateUpdate", "one.OnDisable", "one.OnDestroy", "two.Awake", "two.OnEnable"}));
   auto scenes = h.Events("scene");
   ASSERT_EQ(scenes.size(), 2u);
   EXPECT_EQ(scenes[1]["name"], "Two");
