@@ -1,0 +1,92 @@
+#include "story/ScriptData.h"
+
+#include <string_view>
+
+#include "core/PublicValeSc.h"
+#include "core/StartUp.h"
+#include "engine/core/Log.h"
+
+extern const char kScriptDataCVTable[];
+extern const char kScriptDataSystemCVTable[];
+
+namespace {
+
+// Fills rows from a compiled table: a header line, then key, command and eight language cells.
+void FillFromTable(ScriptData* rows, size_t N, std::string_view table) {
+  for (size_t i = 0; i < N; ++i) {
+    rows[i].ScriptID_Name.clear();
+    rows[i].ScriptCommand.clear();
+    for (auto& cell : rows[i].ScriptBody) cell.clear();
+  }
+  size_t row = 0;
+  bool header = true;
+  while (!table.empty()) {
+    size_t nl = table.find('\n');
+    std::string_view line = table.substr(0, nl);
+    table = nl == std::string_view::npos ? std::string_view{} : table.substr(nl + 1);
+    if (header) {
+      header = false;
+      continue;
+    }
+    if (line.empty()) continue;
+    if (row >= N - 1) {
+      engine::Log::Error("text table has more rows than it can hold");
+      break;
+    }
+    ScriptData& d = rows[row++];
+    for (int cell = 0; cell < 10; ++cell) {
+      size_t tab = line.find('\t');
+      std::string_view v = line.substr(0, tab);
+      if (cell == 0) d.ScriptID_Name = v;
+      else if (cell == 1) d.ScriptCommand = v;
+      else d.ScriptBody[cell - 2] = v;
+      if (tab == std::string_view::npos) break;
+      line = line.substr(tab + 1);
+    }
+  }
+}
+
+}  // namespace
+
+void ScriptDataCV::Init() { FillFromTable(ScData.data(), ScData.size(), kScriptDataCVTable); }
+
+void ScriptDataSystemCV::Init() { FillFromTable(ScData.data(), ScData.size(), kScriptDataSystemCVTable); }
+
+int CurrentLanguageColumn() {
+  engine::GameObject* pv = StartUp::PV.get();
+  PublicValeSc* state = pv ? pv->GetComponent<PublicValeSc>() : nullptr;
+  return state ? state->LanguageColumn() : 1;
+}
+
+std::string ScriptDataSystemCV::Get(const std::string& key) {
+  for (auto& row : ScData)
+    if (row.ScriptID_Name == key) return Utf8RoundTrip(row.ScriptBody[CurrentLanguageColumn()]);
+  return "";
+}
+
+std::string Utf8RoundTrip(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    unsigned c = s[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
+    if (ok && len > 1) {
+      unsigned cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+      ok = !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
+           !(cp >= 0xD800 && cp <= 0xDFFF);
+    }
+    if (ok) {
+      out.append(text, i, len);
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}

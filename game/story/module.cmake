@@ -1,0 +1,15 @@
+# The text tables beside the story code are compiled into the program: each .tsv becomes a
+# string constant in a generated source. Editing a table re-runs the generation.
+set(VELMORA_TABLE_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(VELMORA_TABLE_OUT ${CMAKE_BINARY_DIR}/generated/ScriptTables.cpp)
+set(_tables ScriptDataCV ScriptDataSystemCV)
+set(_body "// Generated from game/story/*.tsv by the build; do not edit.\n")
+foreach(t ${_tables})
+  set(_file ${VELMORA_TABLE_DIR}/${t}.tsv)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_file})
+  file(READ ${_file} _text)
+  string(APPEND _body "extern const char k${t}Table[];\nconst char k${t}Table[] = R\"velmora_table(${_text})velmora_table\";\n")
+endforeach()
+file(WRITE ${VELMORA_TABLE_OUT}.in "${_body}")
+configure_file(${VELMORA_TABLE_OUT}.in ${VELMORA_TABLE_OUT} COPYONLY)
+target_sources(velmora_game PRIVATE ${VELMORA_TABLE_OUT})
