@@ -2,51 +2,46 @@
 
 namespace com::zorbel::vornaks::utf8 {
 
+size_t Next(std::string_view text, size_t at, char32_t& cp, bool* valid) {
+  auto b = static_cast<unsigned char>(text[at]);
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  }
+  size_t n = (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+  auto bad = [&] {
+    cp = U'\uFFFD';
+    if (valid) *valid = false;
+    return size_t{1};
+  };
+  if (n == 0 || at + n > text.size()) return bad();
+  char32_t v = b & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+  for (size_t k = 1; k < n; ++k) {
+    auto c = static_cast<unsigned char>(text[at + k]);
+    if ((c & 0xC0) != 0x80) return bad();
+    v = (v << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < kMin[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return bad();
+  cp = v;
+  return n;
+}
+
 std::u32string Decode(std::string_view text, bool* valid) {
   std::u32string out;
   out.reserve(text.size());
-  size_t i = 0;
-  auto bad = [&] {
-    out.push_back(U'\uFFFD');
-    if (valid) *valid = false;
-    ++i;
-  };
-  while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    size_t n = (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > text.size()) {
-      bad();
-      continue;
-    }
-    char32_t cp = b & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-    bool ok = true;
-    for (size_t k = 1; k < n; ++k) {
-      auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!ok || cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      bad();
-      continue;
-    }
+  for (size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    i += Next(text, i, cp, valid);
     out.push_back(cp);
-    i += n;
   }
   return out;
 }
 
 bool IsValid(std::string_view text) {
   bool valid = true;
-  (void)Decode(text, &valid);
+  char32_t cp = 0;
+  for (size_t i = 0; i < text.size() && valid;) i += Next(text, i, cp, &valid);
   return valid;
 }
 

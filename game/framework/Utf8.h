@@ -6,6 +6,9 @@
 
 namespace com::zorbel::vornaks::utf8 {
 
+/// Reads the code point at byte `at` into `codePoint` and returns its length in bytes; a byte that
+/// does not start a valid sequence reads as U+FFFD of length 1 (and sets `valid` to false if given).
+size_t Next(std::string_view text, size_t at, char32_t& codePoint, bool* valid = nullptr);
 /// The code points of a UTF-8 text; each byte of an invalid sequence becomes U+FFFD and, when
 /// `valid` is given, sets it to false.
 [[nodiscard]] std::u32string Decode(std::string_view text, bool* valid = nullptr);

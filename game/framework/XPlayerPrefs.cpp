@@ -160,7 +160,6 @@ void to_json(Json& j, const XPlayerPrefsSaveModel& m) {
     r["ValueY"] = FloatJson(e.ValueY);
     r["ValueZ"] = FloatJson(e.ValueZ);
   });
-  j["IsLoaded"] = m.IsLoaded();
 }
 
 int32_t XPlayerPrefsSaveModel::GetInt(const std::string& key, int32_t d) const {

@@ -127,7 +127,7 @@ class XPlayerPrefsSaveModel {
   std::string chunkdata;
 };
 
-/// The JSON form of the model: the six pools (and the IsLoaded flag, which readers ignore).
+/// The JSON form of the model: the six pools.
 void to_json(nlohmann::ordered_json& j, const XPlayerPrefsSaveModel& model);
 
 /// The store's facade (static members only). Every operation loads the store first if needed.
