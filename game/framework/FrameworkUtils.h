@@ -4,8 +4,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace com::zorbel::vornaks {
+
+/// The JSON type a value is written with: the order-keeping one when the value has a conversion to
+/// it (so that dictionaries keep their key order), else the plain one (what the library's
+/// NLOHMANN_DEFINE_TYPE macros define). Reading works from either.
+template <class T>
+using JsonFor = std::conditional_t<nlohmann::detail::has_to_json<nlohmann::ordered_json, T>::value,
+                                   nlohmann::ordered_json, nlohmann::json>;
 
 /// Framework helpers (static members only).
 class FrameworkUtils {
@@ -18,7 +26,7 @@ class FrameworkUtils {
   /// strings is written as U+FFFD.
   template <class T>
   [[nodiscard]] static std::string JsonSerialize(const T& inputClass, bool isIntend) {
-    nlohmann::ordered_json j = inputClass;
+    JsonFor<T> j = inputClass;
     return j.dump(isIntend ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/Math.h"
 #include "engine/core/Regex.h"
+#include "framework/FrameworkUtils.h"
 
 /// General helpers (static members only).
 class GenericUtils {
@@ -72,9 +73,10 @@ class GenericUtils {
   template <class T>
   [[nodiscard]] static std::optional<T> DeepClone(const T& obj, std::string* error = nullptr) {
     try {
-      nlohmann::json j = obj;
-      std::vector<std::uint8_t> buffer = nlohmann::json::to_cbor(j);
-      return nlohmann::json::from_cbor(buffer).template get<T>();
+      using Json = com::zorbel::vornaks::JsonFor<T>;
+      Json j = obj;
+      std::vector<std::uint8_t> buffer = Json::to_cbor(j);
+      return Json::from_cbor(buffer).template get<T>();
     } catch (const nlohmann::json::exception& e) {
       if (error) *error = e.what();
       return std::nullopt;
