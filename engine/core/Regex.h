@@ -31,6 +31,7 @@ class Regex {
 
   /// Compiles the pattern; a pattern that does not compile is logged and matches nothing.
   explicit Regex(std::string_view pattern);
+  /// Frees the compiled pattern.
   ~Regex();
   Regex(const Regex&) = delete;
   Regex& operator=(const Regex&) = delete;

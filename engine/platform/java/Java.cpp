@@ -194,6 +194,15 @@ void SendMessageToGame(const std::string& objectName, const std::string& method,
 // ---- calls ----
 
 struct Bridge {
+  // Runs a copy of the method, so that a plug-in may replace its own methods while one runs.
+  static Result<Value> CallMethod(const std::map<std::string, Method>& methods, const char* what, const Call& call) {
+    auto it = methods.find(call.member);
+    if (it == methods.end())
+      return Failure{"java.lang.NoSuchMethodError: no " + std::string(what) + call.member + " in " + call.className};
+    Method m = it->second;
+    return m(call);
+  }
+
   static Result<Value> Dispatch(detail::Kind kind, const std::string& className, const JavaObject& self,
                                 const std::string& member, std::vector<Value> args) {
     using detail::Kind;
@@ -203,20 +212,8 @@ struct Bridge {
     if (!plugin) return Failure{"java.lang.ClassNotFoundException: " + className};
     Call call{className, member, self, std::move(args)};
     switch (kind) {
-      case Kind::Static: {
-        auto it = plugin->statics_.find(member);
-        if (it == plugin->statics_.end())
-          return Failure{"java.lang.NoSuchMethodError: no static method " + member + " in " + className};
-        Method m = it->second;
-        return m(call);
-      }
-      case Kind::Instance: {
-        auto it = plugin->methods_.find(member);
-        if (it == plugin->methods_.end())
-          return Failure{"java.lang.NoSuchMethodError: no method " + member + " in " + className};
-        Method m = it->second;
-        return m(call);
-      }
+      case Kind::Static: return CallMethod(plugin->statics_, "static method ", call);
+      case Kind::Instance: return CallMethod(plugin->methods_, "method ", call);
       case Kind::Field: {
         auto it = plugin->fields_.find(member);
         if (it == plugin->fields_.end())

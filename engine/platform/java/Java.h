@@ -66,6 +66,7 @@ class Result {
 template <>
 class Result<void> {
  public:
+  /// A success.
   Result() = default;
   /// A failure.
   Result(Failure failure) : ok_(false), error_(std::move(failure.error)) {}
@@ -89,6 +90,7 @@ struct Value;
 /// A handle to a Java object; the empty handle is Java's null. Copies refer to the same object.
 class JavaObject {
  public:
+  /// Java's null.
   JavaObject() = default;
   /// A new object of that class built by a plug-in (plug-ins use this to hand out objects).
   [[nodiscard]] static JavaObject Make(std::string className, std::any state = {});
@@ -126,6 +128,7 @@ class JavaObject {
 /// A Java value: null, boolean, int, long, float, double, String or an object.
 struct Value : std::variant<std::nullptr_t, bool, int32_t, int64_t, float, double, std::string, JavaObject> {
   using variant::variant;
+  /// Java's null.
   Value() : variant(nullptr) {}
   /// Whether this is Java's null (a null literal or a null object).
   [[nodiscard]] bool isNull() const;
@@ -193,7 +196,9 @@ void ResetPlugins();
 /// Registers a plug-in for the lifetime of this object, then puts the previous one back.
 class ScopedPlugin {
  public:
+  /// Registers the plug-in, remembering the one it replaces.
   explicit ScopedPlugin(std::shared_ptr<Plugin> plugin);
+  /// Puts the replaced plug-in back (or removes this one when it replaced none).
   ~ScopedPlugin();
   ScopedPlugin(const ScopedPlugin&) = delete;
   ScopedPlugin& operator=(const ScopedPlugin&) = delete;
@@ -278,6 +283,7 @@ Result<R> FromValue(const std::string& where, Result<Value> r) {
 /// A Java class by name (creating the handle finds nothing yet: a missing class fails at the call).
 class JavaClass {
  public:
+  /// A handle of the class of that Java name.
   explicit JavaClass(std::string name) : name_(std::move(name)) {}
   /// The Java class name.
   [[nodiscard]] const std::string& name() const { return name_; }

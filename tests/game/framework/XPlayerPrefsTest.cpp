@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "FrameworkTestSupport.h"
@@ -286,6 +287,32 @@ TEST_F(Prefs, LengthBeyondTheEndReadsWhatIsThere) {
   Restart();
   EXPECT_EQ(XPlayerPrefs::GetInt("coins"), 250) << "the payload present is complete and its CRC matches";
   EXPECT_FALSE(h().HasLog("XPlayerPrefs:"));
+}
+
+TEST_F(Prefs, ArbitraryFilesAndBackupsGiveAnEmptyOrRecoveredStore) {
+  XPlayerPrefs::SetInt("coins", 250);
+  XPlayerPrefs::Save();
+  const std::string good = ReadFile(File());
+  const std::string goodBackup = engine::PlayerPrefs::GetString(kBackupKey);
+  std::mt19937 gen(1234);
+  auto bytes = [&](size_t n) {
+    std::string b(n, '\0');
+    for (auto& c : b) c = static_cast<char>(gen());
+    return b;
+  };
+  for (int round = 0; round < 60; ++round) {
+    size_t n = gen() % 64;
+    // Random bytes, or a well-formed header over random bytes, claiming a random length.
+    std::string file = round % 2 ? bytes(n) : SetLength(MakeImage(bytes(n)), static_cast<uint32_t>(gen()));
+    bool keepBackup = round % 3 != 0;
+    engine::PlayerPrefs::SetString(kBackupKey, keepBackup ? goodBackup : EncodeBase64(bytes(n + 16)));
+    engine::PlayerPrefs::Save();
+    WriteFile(File(), file);
+    Restart();
+    int coins = XPlayerPrefs::GetInt("coins", -1);
+    EXPECT_TRUE(coins == (keepBackup ? 250 : -1)) << "round " << round << ": " << coins;
+  }
+  WriteFile(File(), good);
 }
 
 TEST_F(Prefs, UnreadableFileIsRecoveredFromTheBackup) {
