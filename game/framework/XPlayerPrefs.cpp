@@ -302,7 +302,16 @@ void XPlayerPrefsSaveModel::LoadFromData(const std::string& path, const std::str
   std::string file = path + "/" + fileName;
   std::error_code ec;
   bool exists = std::filesystem::exists(file, ec);
-  if (!exists && !ec) return;  // a fresh installation: an empty store
+  if (!exists && !ec) {
+    // No file and no backup is a fresh installation: an empty store. No file beside a backup
+    // means the file was lost: starting empty would let the next save overwrite the backup too.
+    if (engine::PlayerPrefs::HasKey(fileName + BK_SUFFIX)) {
+      isLoaded = true;
+      engine::Log::Warning("XPlayerPrefs: " + file + " is missing; recovering from the backup");
+      LoadFromBackup(path, fileName);
+    }
+    return;
+  }
   auto image = exists ? engine::ReadFileBounded(file, kMaxFileBytes) : std::nullopt;
   if (!image) {
     isLoaded = true;

@@ -353,12 +353,16 @@ TEST_F(Prefs, ShortOrDamagedFileWithoutAGoodBackupGivesAnEmptyStore) {
   }
 }
 
-TEST_F(Prefs, MissingFileStartsEmptyWithoutConsultingTheBackup) {
+TEST_F(Prefs, MissingFileBesideABackupIsRecoveredAndRewritten) {
   XPlayerPrefs::SetInt("coins", 9);
   XPlayerPrefs::Save();
   std::filesystem::remove(File());
   Restart();
-  EXPECT_FALSE(XPlayerPrefs::HasKey("coins"));
+  EXPECT_EQ(XPlayerPrefs::GetInt("coins"), 9);
+  EXPECT_TRUE(h().HasLog("is missing; recovering from the backup"));
+  XPlayerPrefs::Save();
+  ASSERT_TRUE(ParseImage(ReadFile(File())).has_value()) << "the recovered store writes its file again";
+  EXPECT_NE(Payload()["intPool"].dump().find("coins"), std::string::npos);
 }
 
 TEST_F(Prefs, DeleteAllSavesSixEmptyPools) {
