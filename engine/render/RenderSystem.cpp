@@ -613,7 +613,15 @@ void RenderSystem::EnsureDrawn() {
 
 std::shared_ptr<Texture2D> RenderSystem::ReadPixels() {
   if (!renderer_) return nullptr;
-  EnsureDrawn();
+  // Off-screen drawing is cheap and nobody else draws: show the state as it is now.
+  if (window_)
+    EnsureDrawn();
+  else
+    DrawFrame();
+  return ReadBack();
+}
+
+std::shared_ptr<Texture2D> RenderSystem::ReadBack() {
   int w = outputWidth(), h = outputHeight();
   auto tex = std::make_shared<Texture2D>(w, h);
   tex->name = "capture";
@@ -644,7 +652,8 @@ void RenderSystem::RunCaptures() {
   if (captures_.empty()) return;
   auto list = std::move(captures_);
   captures_.clear();
-  auto pixels = ReadPixels();
+  EnsureDrawn();
+  auto pixels = ReadBack();
   for (auto& c : list) {
     bool ok = pixels && pixels->SaveToFile(c.path);
     if (!ok) Log::Error("screenshot: cannot write " + c.path);

@@ -67,7 +67,8 @@ class RenderSystem {
   void DrawFrame();
   /// Draws now unless a frame was already drawn in this engine frame.
   void EnsureDrawn();
-  /// The pixels of the last frame drawn (drawing one first if none was drawn in this frame).
+  /// The pixels of the current state: off-screen it is drawn now; in a window, the frame drawn
+  /// in this engine frame (drawn first if there was none).
   [[nodiscard]] std::shared_ptr<Texture2D> ReadPixels();
   /// Asks for a picture of this frame: written to the file (PNG or JPEG by extension) in the
   /// Capture phase, then done(true/false) is called.
@@ -98,6 +99,7 @@ class RenderSystem {
  private:
   RenderSystem();
   void RunCaptures();
+  std::shared_ptr<Texture2D> ReadBack();
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
