@@ -1,7 +1,8 @@
 #pragma once
 // The drawing of a frame: into a window, or off-screen onto a software surface.
 //
-// One RenderSystem exists at a time (the current one). Install puts it into the frame: it
+// The current RenderSystem is the one created last (when it goes, the one before it is
+// current again). Install puts the renderer into an engine's frame: it
 // draws in the Draw phase (every frame in a window; off-screen only in frames whose picture
 // is asked for, since nobody looks at the others) and serves screen captures in the Capture
 // phase, after the routines that wait for the end of the frame.
@@ -53,10 +54,11 @@ class RenderSystem {
   RenderSystem(const RenderSystem&) = delete;
   RenderSystem& operator=(const RenderSystem&) = delete;
 
-  /// The renderer in use (the last one created and not destroyed), or null.
+  /// The renderer in use (the last one created and not yet destroyed), or null.
   [[nodiscard]] static RenderSystem* Current();
 
-  /// Puts the drawing and capture hooks into the engine's frame.
+  /// Puts the drawing and capture hooks into the engine's frame (they serve whichever renderer
+  /// installed on that engine is current).
   void Install(Engine& engine);
   /// Takes the hooks out again.
   void Uninstall();

@@ -132,7 +132,9 @@ std::shared_ptr<FileData> LoadFile(const std::string& full) {
     fd->vector = true;
     fd->svg = std::move(*text);
     if (!SvgSize(fd->svg, fd->width, fd->height)) {
-      SDL_Surface* s = IMG_LoadSVG_RW(sdl::MemoryReader(fd->svg.data(), fd->svg.size()));
+      SDL_RWops* rw = sdl::MemoryReader(fd->svg.data(), fd->svg.size());
+      SDL_Surface* s = IMG_LoadSVG_RW(rw);
+      SDL_RWclose(rw);
       if (!s) return nullptr;
       fd->width = static_cast<float>(s->w), fd->height = static_cast<float>(s->h);
       SDL_FreeSurface(s);
@@ -260,7 +262,11 @@ SDL_Surface* SpriteAssets::RasteriseSvg(const Sprite& sprite, int width, int hei
   if (it == reg().byId.end() || !it->second->vector || width <= 0 || height <= 0) return nullptr;
   const FileData& fd = *it->second;
   SDL_Surface* s = nullptr;
-  if (!fd.needsRsvg) s = IMG_LoadSizedSVG_RW(sdl::MemoryReader(fd.svg.data(), fd.svg.size()), width, height);
+  if (!fd.needsRsvg) {
+    SDL_RWops* rw = sdl::MemoryReader(fd.svg.data(), fd.svg.size());
+    s = IMG_LoadSizedSVG_RW(rw, width, height);  // leaves the stream open
+    SDL_RWclose(rw);
+  }
   if (!s) s = RsvgRender(fd.svg, width, height);
   return sdl::ToRGBA32(s);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Random.h"
 #include "engine/platform/AtomicFile.h"
@@ -253,6 +254,27 @@ TEST_F(RenderTest, ParticlesPlayOnCreationForTheirDurationWithoutTouchingTheGame
   EXPECT_GT(systems[0]->bounds().width, 0);
   EXPECT_EQ(systems[0]->bounds(), systems[1]->bounds());
   EXPECT_NE(systems[0]->bounds(), systems[2]->bounds());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HarnessRendering, CapturesWorkInEveryTestAndTheRecorderStartsEmpty) {
+  for (int run = 0; run < 2; ++run) {
+    engine::testing::Harness h;
+    EXPECT_EQ(RenderSystem::Current(), &h.renderer());
+    ASSERT_NE(Audio::recorder(), nullptr);
+    EXPECT_TRUE(Audio::recorder()->events().empty());
+    Audio::recorder()->Record({});
+    ScreenCapture::CaptureScreenshot("image.png");
+    h.Step();
+    EXPECT_TRUE(std::filesystem::exists(h.dataDir() + "/image.png"));
+    auto t = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 1080);
+  }
+  EXPECT_EQ(RenderSystem::Current(), nullptr);
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ bool Near(Color32 c, int r, int g, int b, int tol = 24) {
 TEST(Showcase, RendersEveryPartOfTheScreen) {
   scenes::RegisterAll();
   engine::testing::Harness h;
-  auto renderer = RenderSystem::CreateOffscreen(1080, 1920);
-  renderer->Install(h.engine());
+  RenderSystem* renderer = &h.renderer();
   h.Load("EngineShowcase");
   h.Step(20);
   auto px = renderer->ReadPixels();

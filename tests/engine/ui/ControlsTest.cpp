@@ -144,8 +144,7 @@ struct Recolour : BaseMeshEffect {
 };
 
 TEST_F(ControlsTest, MeshModifierRewritesTheStreamOnEachRebuild) {
-  auto renderer = RenderSystem::CreateOffscreen(1080, 1920);
-  renderer->Install(h->engine());
+  RenderSystem* renderer = &h->renderer();
   renderer->drawEveryFrame = true;
   GameObject* go = Element("Box", {0, 0}, {200, 200});
   auto* img = go->AddComponent<Image>();

@@ -143,8 +143,7 @@ TEST_F(TextTest, HangingIndentLinesUpUnderTheSpeech) {
 }
 
 TEST_F(TextTest, UnchangedLabelsAreNotRebuiltOrRasterisedAgain) {
-  auto renderer = RenderSystem::CreateOffscreen(1080, 1920);
-  renderer->Install(h->engine());
+  RenderSystem* renderer = &h->renderer();
   renderer->drawEveryFrame = true;
   Text* t = MakeLabel("変わらないラベル Unchanged", 40);
   h->Step();
@@ -163,7 +162,7 @@ TEST_F(TextTest, UnchangedLabelsAreNotRebuiltOrRasterisedAgain) {
 }
 
 TEST_F(TextTest, LabelsDrawTheirGlyphsInTheirColour) {
-  auto renderer = RenderSystem::CreateOffscreen(1080, 1920);
+  RenderSystem* renderer = &h->renderer();
   Text* t = MakeLabel("■■■■", 80);
   t->color = Color{0, 1, 0, 1};
   t->rectTransform()->anchoredPosition = {0, 0};
