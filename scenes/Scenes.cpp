@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "engine/core/Engine.h"
+#include "scenes/EngineShowcase.h"
 
 namespace scenes {
 
@@ -10,6 +11,8 @@ void RegisterAll() {
   done = true;
   // The first scene the runner opens.
   engine::SceneManager::Register("StartUp", [] {});
+  // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
+  RegisterEngineShowcase();
 }
 
 }  // namespace scenes
