@@ -1,6 +1,7 @@
 #pragma once
 // The orthographic camera over the portrait world.
 #include "engine/core/GameObject.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Screen.h"
 
 namespace engine {
@@ -14,6 +15,9 @@ class Camera : public Component {
   Color backgroundColor{0, 0, 0, 1};
   /// Drawing order among cameras.
   float depth = 0;
+  /// Normalised viewport on the screen ((0, 0, 1, 1) the whole world view); the renderer
+  /// fits the camera's view into it and draws nothing outside.
+  Rect rect{0, 0, 1, 1};
 
   /// The main camera, or null when the scene has none.
   [[nodiscard]] static Camera* main();

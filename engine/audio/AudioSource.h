@@ -1,0 +1,60 @@
+#pragma once
+// Audio sources: components that play clips. An object may carry several.
+//
+// Play starts the clip from the beginning (stopping what Play started before); PlayOneShot
+// plays a clip over whatever plays, without stopping it; Stop ends both. isPlaying is true
+// while anything started by this source still sounds (a clip that does not loop ends after
+// its length divided by the pitch; looping ones until Stop). mute keeps the sound running
+// silently. Changes to volume, pitch and mute apply to sounds already playing at the next
+// frame. Disabling or destroying the source stops it.
+#include "engine/audio/AudioClip.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+/// Plays clips.
+class AudioSource : public Component {
+ public:
+  /// The clip Play plays.
+  AudioClipPtr clip;
+  /// Play repeats the clip until Stop.
+  bool loop = false;
+  /// Plays silently.
+  bool mute = false;
+  /// Plays the clip when the source is first enabled.
+  bool playOnAwake = false;
+  /// Speed factor (0.01 to 3; also raises or lowers the tone).
+  float pitch = 1;
+  /// Loudness, 0 to 1.
+  float volume = 1;
+
+  /// Starts `clip` from the beginning.
+  void Play();
+  /// Plays a clip once over whatever plays, at volume * volumeScale.
+  void PlayOneShot(const AudioClipPtr& oneShot, float volumeScale = 1);
+  /// Stops every sound of this source.
+  void Stop();
+  /// Pauses what Play started.
+  void Pause();
+  /// Resumes after Pause.
+  void UnPause();
+  /// Whether a sound of this source is playing.
+  [[nodiscard]] bool isPlaying() const;
+  /// Index of this source among the AudioSources of its object.
+  [[nodiscard]] int sourceIndex() const;
+
+  void OnEnable() override;
+  void LateUpdate() override;
+  void OnDisable() override;
+  ~AudioSource() override;
+
+ private:
+  friend class Audio;
+  int voice_ = 0;  // voice of Play
+  bool paused_ = false;
+  bool awoken_ = false;
+  float sentVolume_ = -1, sentPitch_ = -1;
+  bool sentMute_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#pragma once
+// The drawing of a frame: into a window, or off-screen onto a software surface.
+//
+// One RenderSystem exists at a time (the current one). Install puts it into the frame: it
+// draws in the Draw phase (every frame in a window; off-screen only in frames whose picture
+// is asked for, since nobody looks at the others) and serves screen captures in the Capture
+// phase, after the routines that wait for the end of the frame.
+//
+// What a frame shows: the screen cleared to black, the main camera's background over its
+// viewport, every enabled world Renderer of active objects in sorting order, then every
+// screen-space Canvas in sorting order. The world (1080 x 1920 units) is letterboxed onto the
+// output through the renderer's logical size, so the same frame drawn in a window of any
+// size or off-screen differs only in its pixel scale. Vector sprites and glyphs are
+// rasterised at the size they are drawn and cached: a frame where nothing changed rasterises
+// nothing.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Texture.h"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace engine {
+
+class Engine;
+
+/// Counters of the work done by the renderer (since creation).
+struct RenderStats {
+  long long framesDrawn = 0;
+  /// Vector sprites rasterised into the texture cache.
+  long long spriteRasterisations = 0;
+  /// Glyphs rasterised into the glyph atlases.
+  long long glyphRasterisations = 0;
+  /// UI meshes rebuilt (graphics whose content changed).
+  long long meshRebuilds = 0;
+  /// Draw submissions in the last frame.
+  int drawCalls = 0;
+};
+
+/// Draws frames and captures them.
+class RenderSystem {
+ public:
+  /// An off-screen renderer onto a software surface of that size in pixels; needs no display.
+  /// Sets Screen::width and Screen::height to the size.
+  [[nodiscard]] static std::unique_ptr<RenderSystem> CreateOffscreen(int width = 1080, int height = 1920);
+  /// A renderer for an SDL window (made by Window); null with a message in error on failure.
+  [[nodiscard]] static std::unique_ptr<RenderSystem> CreateForWindow(SDL_Window* window, std::string& error);
+  ~RenderSystem();
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  /// The renderer in use (the last one created and not destroyed), or null.
+  [[nodiscard]] static RenderSystem* Current();
+
+  /// Puts the drawing and capture hooks into the engine's frame.
+  void Install(Engine& engine);
+  /// Takes the hooks out again.
+  void Uninstall();
+  /// Draw every frame (window) or only frames whose picture is wanted (off-screen default).
+  bool drawEveryFrame = false;
+
+  /// Draws the current state of the scene now.
+  void DrawFrame();
+  /// Draws now unless a frame was already drawn in this engine frame.
+  void EnsureDrawn();
+  /// The pixels of the last frame drawn (drawing one first if none was drawn in this frame).
+  [[nodiscard]] std::shared_ptr<Texture2D> ReadPixels();
+  /// Asks for a picture of this frame: written to the file (PNG or JPEG by extension) in the
+  /// Capture phase, then done(true/false) is called.
+  void RequestCapture(const std::string& path, std::function<void(bool)> done = nullptr);
+  /// Captures asked for and not yet written.
+  [[nodiscard]] size_t pendingCaptures() const { return captures_.size(); }
+  /// Shows the frame in the window (nothing off-screen).
+  void Present();
+
+  /// Output size in pixels.
+  [[nodiscard]] int outputWidth() const;
+  [[nodiscard]] int outputHeight() const;
+  /// Output pixels per world unit (the letterbox scale).
+  [[nodiscard]] float pixelScale() const;
+  /// Whether this renderer draws into a window.
+  [[nodiscard]] bool windowed() const { return window_ != nullptr; }
+  /// Work counters.
+  [[nodiscard]] const RenderStats& stats() const { return stats_; }
+  /// The SDL renderer (for the engine's own drawing code).
+  [[nodiscard]] SDL_Renderer* sdl() const { return renderer_; }
+  /// Drops every cached texture (sprites and glyphs are rasterised again when next drawn).
+  void ClearCaches();
+  /// The window changed size: recompute the output scale.
+  void OnOutputResized();
+
+  struct Impl;
+
+ private:
+  RenderSystem();
+  void RunCaptures();
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  Engine* engine_ = nullptr;
+  long long drawnFrame_ = -1;
+  struct Capture {
+    std::string path;
+    std::function<void(bool)> done;
+  };
+  std::vector<Capture> captures_;
+  RenderStats stats_;
+  std::unique_ptr<Impl> impl_;
+};
+
+/// Implemented by components on a camera's object that act just before the camera draws
+/// (an aspect adapter adjusting the viewport or orthographicSize, for instance).
+class ICameraPreCull {
+ public:
+  virtual ~ICameraPreCull() = default;
+  /// Called each frame before the camera on the same object draws.
+  virtual void OnPreCull() = 0;
+};
+
+/// Screen captures for game code.
+class ScreenCapture {
+ public:
+  /// Writes a picture of the current frame to the file at the end of the frame (PNG, or
+  /// JPEG for .jpg/.jpeg); a relative path is under the data directory. Logs when there is no
+  /// renderer or the file cannot be written.
+  static void CaptureScreenshot(const std::string& path);
+  /// The pixels of the current frame, drawn now if needed; null when there is no renderer.
+  [[nodiscard]] static std::shared_ptr<Texture2D> CaptureScreenshotAsTexture();
+};
+
+}  // namespace engine

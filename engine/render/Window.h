@@ -1,0 +1,63 @@
+#pragma once
+// The game window: a portrait, resizable SDL window, its events and the desktop controls.
+//
+// Pointer: the left mouse button is the primary pointer; positions reach Input in screen
+// pixels with the origin at the bottom left, mapped through the letterbox onto the world's
+// 1080 x 1920 logical screen. Keys: M mutes and unmutes the sound, F11 and Alt+Enter toggle
+// full screen, F12 writes a screenshot into the data directory, Escape is the phone's back
+// button (it reaches the game as KeyCode::Escape). Focus changes call OnApplicationFocus,
+// minimising and restoring call OnApplicationPause(true/false); closing the window asks the
+// application to quit.
+#include <memory>
+#include <string>
+
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+class Engine;
+
+/// An open game window with its renderer.
+class Window {
+ public:
+  struct Options {
+    std::string title = "Velmora";
+    /// Window size in screen pixels; 0 fits a 9:16 window onto the display.
+    int width = 0, height = 0;
+  };
+  /// Opens the window; null with a message in error when there is no display or SDL fails.
+  [[nodiscard]] static std::unique_ptr<Window> Open(const Options& options, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// The renderer drawing into the window.
+  [[nodiscard]] RenderSystem& renderer() { return *renderer_; }
+  /// Handles every pending window event (call once per frame before Engine::Step).
+  void PollEvents(Engine& engine);
+  /// Shows the frame just drawn and honours a new Screen::SetResolution request.
+  void Present();
+  /// Whether the window was closed.
+  [[nodiscard]] bool closed() const { return closed_; }
+  /// Whether the window is minimised.
+  [[nodiscard]] bool minimized() const { return minimized_; }
+  /// Whether the window is full screen.
+  [[nodiscard]] bool fullscreen() const { return fullscreen_; }
+  /// Switches between a window and full screen.
+  void ToggleFullscreen();
+  /// Writes a screenshot of the next frame into the data directory; returns the file path.
+  std::string TakeScreenshot();
+  /// Window size in screen pixels.
+  [[nodiscard]] int width() const;
+  [[nodiscard]] int height() const;
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<RenderSystem> renderer_;
+  bool closed_ = false, minimized_ = false, fullscreen_ = false, focused_ = true;
+  int lastRequestW_ = 0, lastRequestH_ = 0;
+  int screenshotCount_ = 0;
+};
+
+}  // namespace engine

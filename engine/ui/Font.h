@@ -1,0 +1,76 @@
+#pragma once
+// Fonts: the faces of Noto Sans CJK (Debian package fonts-noto-cjk), one per script
+// convention, opened through SDL2_ttf in every run (headless included), so that measured
+// widths are the same everywhere.
+//
+// Measurements are in units of the label's font size: a font size of 40 makes the em 40 units.
+// They come from the outlines without hinting, scaled linearly, so a text measures the same at
+// every size and on every screen.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+
+/// The faces of the collection: Japanese, Korean, simplified and traditional Chinese forms.
+enum class FontFace { JP, KR, SC, TC };
+
+/// One face and weight of the collection.
+class Font {
+ public:
+  /// The font of a face and weight; null (logged once, naming the package) when the
+  /// collection is not installed.
+  [[nodiscard]] static std::shared_ptr<Font> Get(FontFace face, bool bold = false);
+  /// Japanese regular: the font of labels that name none.
+  [[nodiscard]] static std::shared_ptr<Font> Default();
+  /// The font of a language: 0 Japanese, 1 English, 2 traditional Chinese, 3 simplified
+  /// Chinese, 4 Korean, 5 French, 6 other (Latin texts use the Japanese face).
+  [[nodiscard]] static std::shared_ptr<Font> ForLanguage(int languageNo, bool bold = false);
+  /// A font by name: "NotoSansCJK-JP", "NotoSansCJK-KR-Bold", ... (null when unknown).
+  [[nodiscard]] static std::shared_ptr<Font> Find(const std::string& name);
+  /// Whether the collection can be opened; otherwise error says what to install.
+  [[nodiscard]] static bool CheckAvailable(std::string& error);
+
+  /// "NotoSansCJK-JP", "NotoSansCJK-SC-Bold", ...
+  [[nodiscard]] const std::string& name() const { return name_; }
+  [[nodiscard]] FontFace face() const { return face_; }
+  [[nodiscard]] bool bold() const { return bold_; }
+  /// The collection file and the face index within it.
+  [[nodiscard]] const std::string& filePath() const { return file_; }
+  [[nodiscard]] int faceIndex() const { return index_; }
+
+  /// Horizontal advance of a character at a font size, in units.
+  [[nodiscard]] float Advance(char32_t c, float size) const;
+  /// Height of the ascender above the baseline at a font size.
+  [[nodiscard]] float Ascent(float size) const { return ascent_ * size; }
+  /// Depth of the descender below the baseline (positive) at a font size.
+  [[nodiscard]] float Descent(float size) const { return descent_ * size; }
+  /// Baseline to baseline distance at a font size.
+  [[nodiscard]] float LineHeight(float size) const { return lineHeight_ * size; }
+  /// Whether the face has a glyph for the character.
+  [[nodiscard]] bool HasGlyph(char32_t c) const;
+
+  Font(FontFace face, bool bold, std::string file, int index);  // use Get
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  struct Handle;
+  /// The face opened at a pixel size for rendering (the renderer's glyph cache uses it).
+  [[nodiscard]] void* OpenedAt(int pixelSize) const;
+
+ private:
+  bool Open();
+  FontFace face_;
+  bool bold_;
+  std::string file_, name_;
+  int index_;
+  float ascent_ = 0.88f, descent_ = 0.12f, lineHeight_ = 1.2f;
+  std::unique_ptr<Handle> handle_;
+  mutable std::unordered_map<char32_t, float> advances_;
+};
+
+/// A shared font reference.
+using FontPtr = std::shared_ptr<Font>;
+
+}  // namespace engine
