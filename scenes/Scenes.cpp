@@ -2,6 +2,7 @@
 
 #include "core/StartUp.h"
 #include "engine/platform/CommandLine.h"
+#include "scenes/EngineShowcase.h"
 
 namespace scenes {
 
@@ -12,6 +13,8 @@ void RegisterAll() {
   RegisterCoreTemplates();
   RegisterStartUpScene();
   RegisterJourneyScenes();
+  // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
+  RegisterEngineShowcase();
   engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",
                                [] { StartUp::DebugStartRequested = true; });
 }
