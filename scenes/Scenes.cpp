@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
-#include "engine/core/Engine.h"
+#include "core/StartUp.h"
+#include "engine/platform/CommandLine.h"
 #include "scenes/EngineShowcase.h"
 
 namespace scenes {
@@ -9,10 +10,13 @@ void RegisterAll() {
   static bool done = false;
   if (done) return;
   done = true;
-  // The first scene the runner opens.
-  engine::SceneManager::Register("StartUp", [] {});
+  RegisterCoreTemplates();
+  RegisterStartUpScene();
+  RegisterJourneyScenes();
   // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
   RegisterEngineShowcase();
+  engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",
+                               [] { StartUp::DebugStartRequested = true; });
 }
 
 }  // namespace scenes

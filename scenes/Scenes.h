@@ -1,9 +1,19 @@
 #pragma once
 // Every scene and template of the game, registered with the engine.
 
+class AudioControllor;
+
 namespace scenes {
 
 /// Registers every scene builder, template and command-line switch of the game (idempotent).
 void RegisterAll();
+/// The persistent objects' templates.
+void RegisterCoreTemplates();
+/// The start-up scene.
+void RegisterStartUpScene();
+/// The scenes of the journey that later work fills in.
+void RegisterJourneyScenes();
+/// Fills an audio component with the game's music and effects.
+void AddGameSounds(AudioControllor& audio);
 
 }  // namespace scenes

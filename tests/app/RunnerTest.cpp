@@ -1,6 +1,5 @@
 // Runs the velmora binary the way automated checks do and reads its trace.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -8,31 +7,14 @@
 #include <sstream>
 
 #include "engine/testing/Harness.h"
+#include "engine/testing/Process.h"
 
 namespace {
 
-struct Result {
-  int code;
-  std::string output;
-};
+using engine::testing::ReadJsonLines;
 
-Result RunVelmora(const std::string& args) {
-  std::string cmd = std::string(VELMORA_BINARY) + " " + args + " 2>&1";
-  Result r{-1, ""};
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-  int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::vector<nlohmann::json> ReadTrace(const std::string& path) {
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-  return lines;
+engine::testing::ProcessResult RunVelmora(const std::string& args) {
+  return engine::testing::RunCommand(std::string(VELMORA_BINARY) + " " + args);
 }
 
 struct RunnerTest : ::testing::Test {
@@ -47,9 +29,9 @@ struct RunnerTest : ::testing::Test {
 };
 
 TEST_F(RunnerTest, FramesRunAndTheTraceEndsWithFinal) {
-  Result r = RunVelmora(common() + " --frames 120 --seed 7");
+  auto r = RunVelmora(common() + " --frames 120 --seed 7");
   ASSERT_EQ(r.code, 0) << r.output;
-  auto lines = ReadTrace(trace());
+  auto lines = ReadJsonLines(trace());
   ASSERT_FALSE(lines.empty());
   for (auto& l : lines) {
     EXPECT_TRUE(l["frame"].is_number_integer()) << l;
@@ -74,14 +56,14 @@ TEST_F(RunnerTest, BadCommandLinesExitTwoNamingTheProblem) {
       {"--headless --autoplay", "--autoplay"},
   };
   for (auto& c : cases) {
-    Result r = RunVelmora(c.args);
+    auto r = RunVelmora(c.args);
     EXPECT_EQ(r.code, 2) << c.args;
     EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << " -> " << r.output;
   }
 }
 
 TEST_F(RunnerTest, HelpListsEveryOption) {
-  Result r = RunVelmora("--help");
+  auto r = RunVelmora("--help");
   EXPECT_EQ(r.code, 0);
   for (const char* opt : {"--headless", "--frames", "--until-scene", "--seed", "--data-dir", "--platform",
                           "--system-language", "--input", "--trace"})
@@ -89,15 +71,15 @@ TEST_F(RunnerTest, HelpListsEveryOption) {
 }
 
 TEST_F(RunnerTest, MalformedScriptNamesItsLineAndExitsTwo) {
-  Result r = RunVelmora(common() + " --input " + Script("wait 2\n# fine\nswipe 1 2 3\n"));
+  auto r = RunVelmora(common() + " --input " + Script("wait 2\n# fine\nswipe 1 2 3\n"));
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.output.find("line 3"), std::string::npos) << r.output;
 }
 
 TEST_F(RunnerTest, StepStillWaitingAtTheFrameLimitExitsThree) {
-  Result r = RunVelmora(common() + " --frames 30 --input " + Script("wait 5\nwait-object NeverThere\n"));
+  auto r = RunVelmora(common() + " --frames 30 --input " + Script("wait 5\nwait-object NeverThere\n"));
   EXPECT_EQ(r.code, 3) << r.output;
-  auto lines = ReadTrace(trace());
+  auto lines = ReadJsonLines(trace());
   bool found = false;
   for (auto& l : lines)
     if (l["type"] == "input_error") {
@@ -110,9 +92,9 @@ TEST_F(RunnerTest, StepStillWaitingAtTheFrameLimitExitsThree) {
 }
 
 TEST_F(RunnerTest, UntilSceneStopsOnceTheSceneIsActive) {
-  Result r = RunVelmora(common() + " --until-scene StartUp");
+  auto r = RunVelmora(common() + " --until-scene StartUp");
   EXPECT_EQ(r.code, 0) << r.output;
-  EXPECT_EQ(ReadTrace(trace()).back()["scene"], "StartUp");
+  EXPECT_EQ(ReadJsonLines(trace()).back()["scene"], "StartUp");
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// One-shot particle effects for the fighters' animation events, and the burst sprite.
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
+
+/// Spawns copies of its particle templates; each copy removes itself after its duration.
+class ParticlControllor : public engine::Component {
+ public:
+  /// Particle system templates by effect number (template names).
+  std::vector<std::string> Ps;
+  /// Plays effect n once.
+  void SetParticle(int n);
+};
+
+/// A burst sprite that grows, fades and removes itself after 0.6 seconds.
+class FadeSc : public engine::Component {
+ public:
+  engine::Vector3 zoom;
+  engine::Color col;
+  engine::Ref<engine::SpriteRenderer> spr;
+  void Awake() override;
+  void Update() override;
+};

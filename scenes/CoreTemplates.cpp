@@ -1,0 +1,131 @@
+// Templates of the persistent objects the start-up scene creates once per run.
+#include "core/AudioControllor.h"
+#include "core/FadeControllor.h"
+#include "core/ParticlControllor.h"
+#include "core/PublicValeSc.h"
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/render/ParticleSystem.h"
+#include "scenes/Build.h"
+#include "scenes/Scenes.h"
+#include "story/Scenario.h"
+
+using namespace engine;
+
+namespace scenes {
+namespace {
+
+GameObject* PublicValueTemplate() {
+  GameObject* go = GameObject::Create("PublicValue");
+  go->AddComponent<PublicValeSc>();
+  return go;
+}
+
+GameObject* FadeScreenTemplate() {
+  GameObject* root = MakeCanvas("FadeScreen", 1000);
+  Image* black = MakeImage(root->transform(), "Black", {0, 0}, {0, 0}, Color{0, 0, 0, 0});
+  black->gameObject()->GetComponent<RectTransform>()->Stretch();
+  black->raycastTarget = false;
+  auto* anim = root->AddComponent<Animator>();
+  anim->controller = AnimationLibrary::Controller("FadeScreen");
+  auto* fade = root->AddComponent<FadeControllor>();
+  auto none = AnimationLibrary::Clip("FadeNone");
+  fade->aclip = {AnimationLibrary::Clip("FadeIn"), AnimationLibrary::Clip("FadeOut"), none, none,
+                 AnimationLibrary::Clip("FadeArrive")};
+  return root;
+}
+
+// A burst of sparks at the origin of its object; the copy is removed after its duration.
+GameObject* SparkTemplate(const std::string& name, int count, float speed, Color color) {
+  GameObject* go = GameObject::Create(name);
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->main.duration = 0.8f;
+  ps->main.startLifetime = {0.35f, 0.6f};
+  ps->main.startSpeed = {speed * 0.6f, speed};
+  ps->main.startSize = {28, 56};
+  ps->main.startColor = color;
+  ps->emission.bursts = {ParticleBurst{0, count}};
+  ps->overLifetime.endSizeFactor = 0.3f;
+  ps->sprite = Sprite::Find("art/spark.svg");
+  ps->sortingOrder = 50;
+  return go;
+}
+
+GameObject* ParticleControllorTemplate() {
+  GameObject* go = GameObject::Create("ParticleControllor");
+  auto* pc = go->AddComponent<ParticlControllor>();
+  pc->Ps = {"Particle_Hit", "Particle_Critical", "Particle_Stun", "Particle_Burst"};
+  return go;
+}
+
+GameObject* BurstTemplate() {
+  GameObject* go = GameObject::Create("Particle_Burst");
+  auto* sr = go->AddComponent<SpriteRenderer>();
+  sr->sprite = Sprite::Find("art/burst.svg");
+  sr->sortingOrder = 60;
+  go->transform()->localScale = {1, 1, 1};
+  go->AddComponent<FadeSc>();
+  return go;
+}
+
+GameObject* ScenarioTemplate() {
+  GameObject* root = GameObject::Create("ScenarioControllor");
+  auto* controller = root->AddComponent<ScenarioControllorSc>();
+  GameObject* set = GameObject::Create("ScenarioSet0", root->transform());
+  auto* base = set->AddComponent<ScenarioBase>();
+  for (int i = 0; i < 5; ++i) {
+    std::string stage = std::to_string(i + 1);
+    ScenarioData& d = base->ScenarioSet[i];
+    d.BeforeDemoObject = "Demo_Before" + stage;
+    d.BeforeDemoScriptID = "st" + stage + "_1";
+    d.WinDemoObject = "Demo_Win" + stage;
+    d.WinDemoScriptID = i == 4 ? "ending" : "";
+    d.ContinueDemoObject = "Demo_Continue" + stage;
+    d.ContinueDemoScriptID = "con" + stage;
+    d.BattleSceneName = "GameMainS" + stage;
+  }
+  base->TeabreakObject = "Demo_TeaBreak";
+  base->TeabreakScriptID = "teabreak";
+  controller->Scenario = {set};
+  return root;
+}
+
+GameObject* FontDataTemplate() { return GameObject::Create("FontData"); }
+
+GameObject* SpecialServicesTemplate() {
+  GameObject* go = GameObject::Create("SpecialServices");
+  for (int i = 0; i < 4; ++i) go->AddComponent<AudioSource>();
+  auto* audio = go->AddComponent<AudioControllor>();
+  AddGameSounds(*audio);
+  return go;
+}
+
+}  // namespace
+
+void AddGameSounds(AudioControllor& audio) {
+  for (const char* m : {"bgm_title", "bgm_story", "bgm_battle", "bgm_ending"})
+    audio.BGM_Clip.push_back(AudioClip::Load(std::string("sound/") + m + ".wav"));
+  for (const char* s : {"se_tap", "se_page", "se_ok", "se_win", "se_lose", "se_stun"})
+    audio.SE_Clip.push_back(AudioClip::Load(std::string("sound/") + s + ".wav"));
+  const char* battle[] = {"se_slap", "se_slap_critical", "se_whiff", "se_guard", "se_stun", "se_win"};
+  for (int i = 0; i < 6; ++i) audio.BattleSE_Clip[i] = AudioClip::Load(std::string("sound/") + battle[i] + ".wav");
+}
+
+void RegisterCoreTemplates() {
+  Engine::RegisterTemplate("PublicValue", PublicValueTemplate);
+  Engine::RegisterTemplate("FadeScreen", FadeScreenTemplate);
+  Engine::RegisterTemplate("ParticleControllor", ParticleControllorTemplate);
+  Engine::RegisterTemplate("Particle_Hit", [] { return SparkTemplate("Particle_Hit", 14, 600, Color::white()); });
+  Engine::RegisterTemplate("Particle_Critical",
+                           [] { return SparkTemplate("Particle_Critical", 28, 900, Color::FromBytes(255, 200, 80)); });
+  Engine::RegisterTemplate("Particle_Stun",
+                           [] { return SparkTemplate("Particle_Stun", 10, 250, Color::FromBytes(180, 220, 255)); });
+  Engine::RegisterTemplate("Particle_Burst", BurstTemplate);
+  Engine::RegisterTemplate("ScenarioControllor", ScenarioTemplate);
+  Engine::RegisterTemplate("FontData", FontDataTemplate);
+  Engine::RegisterTemplate("SpecialServices", SpecialServicesTemplate);
+  Engine::RegisterTemplate("AudioC", [] { return GameObject::Create("AudioC"); });
+}
+
+}  // namespace scenes

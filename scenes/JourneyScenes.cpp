@@ -1,0 +1,53 @@
+// The scenes of the journey that later work fills in: each shows its name and keeps the fade,
+// so that every route of the game can already be walked.
+#include "core/FadeControllor.h"
+#include "core/LoadingScene.h"
+#include "core/StartUp.h"
+#include "engine/core/Engine.h"
+#include "scenes/Build.h"
+#include "scenes/Scenes.h"
+
+using namespace engine;
+
+namespace scenes {
+namespace {
+
+// Reveals a provisional scene with the arrival fade.
+class ProvisionalSceneSc : public Component {
+ public:
+  void Start() override {
+    if (StartUp::FSc)
+      if (auto* fade = StartUp::FSc->GetComponent<FadeControllor>()) fade->SetFade(FadeControllor::kArrive);
+  }
+};
+
+// Until the loading scene is built, "Loading" opens its target at once.
+class ProvisionalLoadingSc : public Component {
+ public:
+  void Start() override {
+    if (!LoadingScene::LoadingSceneName.empty()) SceneManager::LoadScene(LoadingScene::LoadingSceneName);
+  }
+};
+
+void BuildProvisional(const std::string& name) {
+  MakeCamera(Color::FromBytes(255, 240, 232));
+  GameObject* canvas = MakeCanvas("Canvas");
+  MakeLabel(canvas->transform(), "SceneName", name, {0, 0}, {1000, 200}, 72, TextAlignment::Center,
+            Color::FromBytes(59, 31, 43));
+  GameObject::Create(name)->AddComponent<ProvisionalSceneSc>();
+}
+
+}  // namespace
+
+void RegisterJourneyScenes() {
+  for (const char* name :
+       {"TitleScene", "DemoMain", "DemoMainContinue", "DemoMainTeaBreak", "AdRewordMovie", "Store", "StaffRoll",
+        "LogoScene", "GameMainS1", "GameMainS2", "GameMainS3", "GameMainS4", "GameMainS5"})
+    SceneManager::Register(name, [n = std::string(name)] { BuildProvisional(n); });
+  SceneManager::Register("Loading", [] {
+    BuildProvisional("Loading");
+    GameObject::Create("LoadingScene")->AddComponent<ProvisionalLoadingSc>();
+  });
+}
+
+}  // namespace scenes
