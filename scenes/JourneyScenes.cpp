@@ -41,8 +41,7 @@ void BuildProvisional(const std::string& name) {
 
 void RegisterJourneyScenes() {
   for (const char* name : {"TitleScene", "DemoMain", "DemoMainContinue", "DemoMainTeaBreak", "AdRewordMovie", "Store",
-                           "StaffRoll", "LogoScene", "GameMainS1", "GameMainS2", "GameMainS3", "GameMainS4",
-                           "GameMainS5"})
+                           "StaffRoll", "LogoScene"})
     SceneManager::Register(name, [n = std::string(name)] { BuildProvisional(n); });
   SceneManager::Register("Loading", [] {
     BuildProvisional("Loading");

@@ -3,6 +3,7 @@
 #include "core/StartUp.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/CommandLine.h"
+#include "scenes/BattleScenes.h"
 #include "scenes/EngineShowcase.h"
 
 namespace scenes {
@@ -14,6 +15,7 @@ void RegisterAll() {
   RegisterCoreTemplates();
   RegisterStartUpScene();
   RegisterJourneyScenes();
+  RegisterBattleScenes();
   // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
   RegisterEngineShowcase();
   engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",

@@ -309,7 +309,8 @@ void ScoreWindowMask::ModifyMesh(VertexHelper& vh) {
       Vector3 w = t->TransformPoint(stream[i + k].position);
       inside = w.x >= left && w.x <= right && w.y >= bottom && w.y <= top;
     }
-    if (inside) kept.insert(kept.end(), stream.begin() + static_cast<long>(i), stream.begin() + static_cast<long>(i) + 3);
+    if (inside)
+      kept.insert(kept.end(), stream.begin() + static_cast<long>(i), stream.begin() + static_cast<long>(i) + 3);
   }
   vh.Clear();
   vh.AddUIVertexTriangleStream(kept);

@@ -43,8 +43,8 @@ class UI_Contollor : public engine::Component {
       GuideConsoleAnime;
   UI_STATUS status = UI_STATUS::INITIALIZE;
   engine::Ref<MessageContollor> MS_controllor;
-  engine::Ref<TweetButton> TweetButton;
-  engine::Ref<LoadSceneButton> LoadSceneButton;
+  engine::Ref<::TweetButton> TweetButton;
+  engine::Ref<::LoadSceneButton> LoadSceneButton;
   /// The rush tap target.
   engine::Ref<engine::RectTransform> TapButton;
   engine::Ref<engine::Text> P_Anime, E_Anime, P_HP, E_HP, P_Pow, E_Pow, P_str, E_str;

@@ -34,9 +34,7 @@ void BattleMain::PlayPlayer(const AnimationBase& motion) {
   if (UIc) UIc->SetTextP(state);
 }
 
-void BattleMain::SetFaces(const AnimationBase& motion) {
-  EnemyFace = {motion.face2, motion.face3, motion.face4};
-}
+void BattleMain::SetFaces(const AnimationBase& motion) { EnemyFace = {motion.face2, motion.face3, motion.face4}; }
 
 void BattleMain::PlayEnemy(const AnimationBase& motion, bool faces, int label) {
   std::string state = motion.StateName();
@@ -48,12 +46,12 @@ void BattleMain::PlayEnemy(const AnimationBase& motion, bool faces, int label) {
 
 // ---- the heroine ----
 
-#define PLAYER_MOTION(Operation, Slot)          \
-  void BattleMain::Operation() {                \
-    if (!PlayerPara) return;                    \
-    PlayerAnimeCount = 0;                       \
-    PlayerGurdMotion = 0;                       \
-    PlayPlayer(PlayerPara->Slot);               \
+#define PLAYER_MOTION(Operation, Slot) \
+  void BattleMain::Operation() {       \
+    if (!PlayerPara) return;           \
+    PlayerAnimeCount = 0;              \
+    PlayerGurdMotion = 0;              \
+    PlayPlayer(PlayerPara->Slot);      \
   }
 
 void BattleMain::PlayerSetStart() {

@@ -4,20 +4,20 @@
 
 /// The stage status of the duel.
 enum class STAGE_STATUS : int32_t {
-  FIRSTSTAGE = 0,         // start the fade-in
-  EARLYSTAGESET = 1,      // wait for the fade to end
-  INIT_STAGE = 2,         // build the stage (initial state)
-  CHARACTER_IN_WAIT = 3,  // wait for the HUD entrance to finish
-  PLAYER_TURN_INIT = 4,   // start a heroine turn
-  PLAYER_TURN = 5,        // heroine turn in progress
-  ENEMY_TURN_INIT = 6,    // start a rival turn
-  ENEMY_TURN = 7,         // rival turn in progress
-  PLAYER_WIN = 8,         // won by an ordinary hit
-  PLAYER_WIN_RUSH = 9,    // won by the finishing blow after a rush
-  PLAYER_LOSE = 10,       // lost
-  GAME_ENDWAIT_WIN = 11,  // win animations are playing
-  GAME_ENDWAIT_LOSE = 12, // lose animations are playing
-  GAME_ENDWAIT = 13,      // wait for the player to leave the battle
+  FIRSTSTAGE = 0,          // start the fade-in
+  EARLYSTAGESET = 1,       // wait for the fade to end
+  INIT_STAGE = 2,          // build the stage (initial state)
+  CHARACTER_IN_WAIT = 3,   // wait for the HUD entrance to finish
+  PLAYER_TURN_INIT = 4,    // start a heroine turn
+  PLAYER_TURN = 5,         // heroine turn in progress
+  ENEMY_TURN_INIT = 6,     // start a rival turn
+  ENEMY_TURN = 7,          // rival turn in progress
+  PLAYER_WIN = 8,          // won by an ordinary hit
+  PLAYER_WIN_RUSH = 9,     // won by the finishing blow after a rush
+  PLAYER_LOSE = 10,        // lost
+  GAME_ENDWAIT_WIN = 11,   // win animations are playing
+  GAME_ENDWAIT_LOSE = 12,  // lose animations are playing
+  GAME_ENDWAIT = 13,       // wait for the player to leave the battle
 };
 
 /// The heroine's turn status.

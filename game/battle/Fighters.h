@@ -31,9 +31,8 @@ using HpLevels = std::array<float, 4>;
 /// The shortest text that reads back to the same float ("12", "0.5", "123.25").
 [[nodiscard]] std::string FormatFloat(float v);
 
-/// The heroine's numbers and motions.
-class PlayerParamator : public engine::Component {
- public:
+/// The heroine's numbers (defaults are those of a fighter left unedited).
+struct PlayerNumbers {
   float Player_HP = 500;
   float HpIconAv = 100;
   float Player_Power = 100;
@@ -42,7 +41,11 @@ class PlayerParamator : public engine::Component {
   float Binta_Power = 10;
   float AttackLowLimit = 10;
   float PlayerTurnSpeed = 1;
+};
 
+/// The heroine's numbers and motions.
+class PlayerParamator : public engine::Component, public PlayerNumbers {
+ public:
   AnimationBase Start_A_n;
   std::array<AnimationBase, 4> Wait_A_n;
   std::vector<AnimationBase> Set_A_n, Attack_A_n;
@@ -51,9 +54,8 @@ class PlayerParamator : public engine::Component {
   AnimationBase Win_A_n, Dead_A_n, RushEnd_A_n, Miss_A_n, SetEnd_A_n, AttackEnd_A_n, WinRush_A_n;
 };
 
-/// A rival's numbers and motions.
-class EnemyParamator : public engine::Component {
- public:
+/// A rival's numbers (defaults are those of a fighter left unedited).
+struct EnemyNumbers {
   float Enemy_MAX_HP = 500;
   float HpIconAv = 100;
   float Enemy_Power = 100;
@@ -69,7 +71,11 @@ class EnemyParamator : public engine::Component {
   float Enemy_Double = 0;
   HpLevels WaitHp{100, 75, 50, 25};
   float EnemtTurnSpeed = 1;
+};
 
+/// A rival's numbers and motions.
+class EnemyParamator : public engine::Component, public EnemyNumbers {
+ public:
   AnimationBase Start_A_n;
   std::array<AnimationBase, 4> Wait_A_n;
   std::vector<AnimationBase> Set_A_n, Attack_A_n;

@@ -41,8 +41,8 @@ bool MobileServices::ShareImage(const std::string& imagePath, const std::string&
   shares().push_back({imagePath, message, subject});
   nlohmann::ordered_json record = {{"image", imagePath}, {"message", message}, {"subject", subject}};
   Trace::Emit("share", record);
-  Log::Info("MobileServices: share " + (imagePath.empty() ? std::string("(no picture)") : imagePath) + " \"" +
-            message + "\"");
+  Log::Info("MobileServices: share " + (imagePath.empty() ? std::string("(no picture)") : imagePath) + " \"" + message +
+            "\"");
   std::string path = ShareDir() + "/share-" + std::to_string(shares().size()) + ".json";
   if (!MakeDirectories(ShareDir()) || !WriteFileAtomic(path, record.dump(2) + "\n")) {
     Log::Error("MobileServices: cannot write " + path);
