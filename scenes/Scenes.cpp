@@ -1,7 +1,10 @@
 #include "scenes/Scenes.h"
 
+#include "autoplay/AutoPlay.h"
 #include "core/StartUp.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/CommandLine.h"
+#include "scenes/BattleScenes.h"
 #include "scenes/EngineShowcase.h"
 
 namespace scenes {
@@ -13,10 +16,12 @@ void RegisterAll() {
   RegisterCoreTemplates();
   RegisterStartUpScene();
   RegisterJourneyScenes();
+  RegisterBattleScenes();
   // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
   RegisterEngineShowcase();
   engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",
                                [] { StartUp::DebugStartRequested = true; });
+  AutoPlay::RegisterCommandLine();
 }
 
 }  // namespace scenes
