@@ -12,6 +12,8 @@ void RegisterAll() {
   RegisterCoreTemplates();
   RegisterStartUpScene();
   RegisterJourneyScenes();
+  RegisterStoryTemplates();
+  RegisterStoryScenes();
   engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",
                                [] { StartUp::DebugStartRequested = true; });
 }

@@ -25,8 +25,10 @@ void Analytics::Send(const std::string& name, nlohmann::ordered_json parameters)
   Trace::Emit("analytics", event);
   if (Store().size() < kMaxKept) Store().push_back(event);
   std::ofstream out(Application::persistentDataPath() + "/analytics.jsonl", std::ios::app);
-  if (out) out << event.dump() << '\n';
-  else Log::Warning("analytics: cannot append to " + Application::persistentDataPath() + "/analytics.jsonl");
+  if (out)
+    out << event.dump() << '\n';
+  else
+    Log::Warning("analytics: cannot append to " + Application::persistentDataPath() + "/analytics.jsonl");
 }
 
 void Analytics::AdOffer(bool rewarded, const std::string& placement) {

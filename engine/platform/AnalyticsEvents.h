@@ -2,10 +2,9 @@
 // The engine's analytics events (level start, complete, fail, rewarded-advert offer): each event
 // is traced (type "analytics"), appended as a JSON line to DATA_DIR/analytics.jsonl and kept in
 // memory for tests.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 

@@ -293,7 +293,8 @@ void DemoScript::StartPage(std::string_view key) {
     ScriptOn = false;
   } else {
     for (char c : key) StDummy[static_cast<size_t>(Stc++)] = static_cast<unsigned char>(c);
-    std::string name = Utf8RoundTrip(std::string(reinterpret_cast<const char*>(StDummy.data()), static_cast<size_t>(Stc)));
+    std::string name =
+        Utf8RoundTrip(std::string(reinterpret_cast<const char*>(StDummy.data()), static_cast<size_t>(Stc)));
     std::erase(name, '\0');
     ScriptOnSet(name);
   }

@@ -63,9 +63,9 @@ ScriptElement ReadScriptElement(std::string_view row, size_t pos) {
     const char* name;
     K kind;
   };
-  static constexpr Command kCommands[] = {{"SP", K::Speed},      {"AN", K::Anime},     {"AS", K::AnimeSkip},
-                                          {"WT", K::Wait},       {"TB", K::IndentBegin}, {"TN", K::IndentEnd},
-                                          {"SC", K::Page},       {"ED", K::End},       {"BT", K::Break}};
+  static constexpr Command kCommands[] = {{"SP", K::Speed}, {"AN", K::Anime},       {"AS", K::AnimeSkip},
+                                          {"WT", K::Wait},  {"TB", K::IndentBegin}, {"TN", K::IndentEnd},
+                                          {"SC", K::Page},  {"ED", K::End},         {"BT", K::Break}};
   e.kind = K::Error;
   e.end = std::min(row.size(), pos + 1 + name.size());
   for (const Command& c : kCommands)

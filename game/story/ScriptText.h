@@ -15,7 +15,20 @@
 int ScriptCharLength(unsigned char lead);
 
 /// The markup commands of the script language.
-enum class ScriptCommandKind { Text, LineBreak, Speed, Anime, AnimeSkip, Wait, IndentBegin, IndentEnd, Page, End, Break, Error };
+enum class ScriptCommandKind {
+  Text,
+  LineBreak,
+  Speed,
+  Anime,
+  AnimeSkip,
+  Wait,
+  IndentBegin,
+  IndentEnd,
+  Page,
+  End,
+  Break,
+  Error
+};
 
 /// One markup element at a position of a row: a character or a command with its argument.
 struct ScriptElement {

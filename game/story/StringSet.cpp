@@ -26,14 +26,16 @@ std::string StringSet::ScriptThaw(int n) {
   DstCount = DstCount2 = 0;
   IndentFlg = IndentRFlg = 0;
   if (n < 0 || n >= ScriptDataSystemCV::kRows) return "";
-  const std::string& row = ScriptDataSystemCV::ScData[static_cast<size_t>(n)].ScriptBody[static_cast<size_t>(
-      CurrentLanguageColumn())];
+  const std::string& row =
+      ScriptDataSystemCV::ScData[static_cast<size_t>(n)].ScriptBody[static_cast<size_t>(CurrentLanguageColumn())];
   using K = ScriptCommandKind;
   for (size_t pos = 0; pos < row.size();) {
     ScriptElement e = ReadScriptElement(row, pos);
     pos = e.end;
-    if (e.kind == K::Text) AddCharacter(std::string_view(row).substr(e.begin, e.end - e.begin));
-    else if (e.kind == K::LineBreak) RetAdd();
+    if (e.kind == K::Text)
+      AddCharacter(std::string_view(row).substr(e.begin, e.end - e.begin));
+    else if (e.kind == K::LineBreak)
+      RetAdd();
     else if (e.kind == K::Error) {
       Debug::Log("CommandError!");
       break;
@@ -48,5 +50,7 @@ void StringSetText::Start() {
   tm = gameObject()->GetComponent<Text>();
   ScriptDataSystemCV::Init();
   int row = FindSystemRow(ID_Name);
-  if (row >= 0 && tm) tm->text = ScriptDataSystemCV::ScData[static_cast<size_t>(row)].ScriptBody[static_cast<size_t>(CurrentLanguageColumn())];
+  if (row >= 0 && tm)
+    tm->text =
+        ScriptDataSystemCV::ScData[static_cast<size_t>(row)].ScriptBody[static_cast<size_t>(CurrentLanguageColumn())];
 }
