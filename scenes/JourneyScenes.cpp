@@ -31,8 +31,7 @@ void BuildProvisional(const std::string& name) {
 }  // namespace
 
 void RegisterJourneyScenes() {
-  for (const char* name : {"TitleScene", "AdRewordMovie", "Store", "LogoScene", "GameMainS1", "GameMainS2",
-                           "GameMainS3", "GameMainS4", "GameMainS5"})
+  for (const char* name : {"TitleScene", "AdRewordMovie", "Store", "LogoScene"})
     SceneManager::Register(name, [n = std::string(name)] { BuildProvisional(n); });
 }
 
