@@ -40,9 +40,8 @@ void BuildProvisional(const std::string& name) {
 }  // namespace
 
 void RegisterJourneyScenes() {
-  for (const char* name : {"TitleScene", "DemoMain", "DemoMainContinue", "DemoMainTeaBreak", "AdRewordMovie", "Store",
-                           "StaffRoll", "LogoScene", "GameMainS1", "GameMainS2", "GameMainS3", "GameMainS4",
-                           "GameMainS5"})
+  for (const char* name : {"DemoMain", "DemoMainContinue", "DemoMainTeaBreak", "AdRewordMovie", "Store", "StaffRoll",
+                           "GameMainS1", "GameMainS2", "GameMainS3", "GameMainS4", "GameMainS5"})
     SceneManager::Register(name, [n = std::string(name)] { BuildProvisional(n); });
   SceneManager::Register("Loading", [] {
     BuildProvisional("Loading");

@@ -12,6 +12,7 @@ void RegisterAll() {
   RegisterCoreTemplates();
   RegisterStartUpScene();
   RegisterJourneyScenes();
+  RegisterTitleScenes();
   engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",
                                [] { StartUp::DebugStartRequested = true; });
 }

@@ -11,6 +11,8 @@ void RegisterAll();
 void RegisterCoreTemplates();
 /// The start-up scene.
 void RegisterStartUpScene();
+/// The title scene and the logo scene.
+void RegisterTitleScenes();
 /// The scenes of the journey that later work fills in.
 void RegisterJourneyScenes();
 /// Fills an audio component with the game's music and effects.
