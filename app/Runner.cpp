@@ -1,9 +1,14 @@
 #include "app/Runner.h"
 
+#include <SDL2/SDL.h>
+
 #include <charconv>
+#include <climits>
 #include <cstdio>
+#include <memory>
 
 #include "app/InputScript.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -12,6 +17,9 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Font.h"
 #include "scenes/Scenes.h"
 
 namespace velmora {
@@ -39,6 +47,8 @@ std::string UsageText() {
       "  --input FILE              play an input script (wait, wait-scene, wait-object, down, move,\n"
       "                            up, tap, swipe)\n"
       "  --trace FILE              write JSON lines of what happened\n"
+      "  --screenshot FRAME:FILE   write a picture of that frame (PNG, or JPEG for .jpg); repeatable\n"
+      "  --scene NAME              open that scene first instead of StartUp (engine checks)\n"
       "  --help                    this text\n";
   for (auto& f : engine::CommandLine::Flags()) {
     std::string name = "  " + f.name;
@@ -61,8 +71,10 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
       return true;
     };
     std::string v;
-    if (a == "--headless") o.headless = true;
-    else if (a == "--help" || a == "-h") o.help = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
     else if (a == "--frames") {
       long long n = 0;
       if (!value(v)) return std::nullopt;
@@ -72,7 +84,8 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
       if (!value(o.untilScene)) return std::nullopt;
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, o.seed)) return error = "option --seed needs an unsigned number, got '" + v + "'", std::nullopt;
+      if (!ParseNumber(v, o.seed))
+        return error = "option --seed needs an unsigned number, got '" + v + "'", std::nullopt;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
     } else if (a == "--platform") {
@@ -85,7 +98,16 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
       if (!value(o.inputFile)) return std::nullopt;
     } else if (a == "--trace") {
       if (!value(o.traceFile)) return std::nullopt;
-    } else if (a == "--screenshot" || a == "--autoplay") {
+    } else if (a == "--screenshot") {
+      if (!value(v)) return std::nullopt;
+      size_t colon = v.find(':');
+      long long frame = 0;
+      if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), frame) || frame < 1 || colon + 1 >= v.size())
+        return error = "option --screenshot needs FRAME:FILE with a frame number from 1, got '" + v + "'", std::nullopt;
+      o.screenshots.emplace_back(frame, v.substr(colon + 1));
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--autoplay") {
       error = "option " + a + " is not available in this build yet";
       return std::nullopt;
     } else if (engine::CommandLine::Find(a)) {
@@ -119,14 +141,46 @@ int Run(const RunOptions& o) {
     std::fprintf(stderr, "velmora: cannot write trace %s\n", o.traceFile.c_str());
     return 2;
   }
-  if (!o.headless) Log::Info("the game window is not available yet; running headless");
+  if (!o.scene.empty() && !SceneManager::Exists(o.scene)) {
+    std::fprintf(stderr, "velmora: unknown scene %s\n", o.scene.c_str());
+    return 2;
+  }
+  std::string fontError;
+  if (!Font::CheckAvailable(fontError)) {
+    std::fprintf(stderr, "velmora: %s\n", fontError.c_str());
+    return 1;
+  }
+  std::unique_ptr<Window> window;
+  std::unique_ptr<RenderSystem> offscreen;
+  if (!o.headless) {
+    std::string error;
+    window = Window::Open({}, error);
+    if (!window) {
+      std::fprintf(stderr,
+                   "velmora: cannot open the game window: %s\nvelmora: use --headless to run without a window\n",
+                   error.c_str());
+      return 1;
+    }
+  } else {
+    offscreen = RenderSystem::CreateOffscreen();
+    if (!offscreen) {
+      std::fprintf(stderr, "velmora: cannot create the off-screen renderer\n");
+      return 1;
+    }
+  }
+  RenderSystem& renderer = window ? window->renderer() : *offscreen;
 
   std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
   if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
   Application::SetPersistentDataPath(dataDir);
   Application::SetPlatform(o.platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop);
   Application::SetSystemLanguageTag(o.systemLanguage.empty() ? Application::LanguageTagFromLocale() : o.systemLanguage);
-  Application::SetHasWindow(false);
+  Application::SetHasWindow(window != nullptr);
+  Audio::UseSilent();
+  if (window) {
+    std::string error;
+    if (!Audio::UseMixer(error)) Log::Warning("no sound: " + error);
+  }
   Random::InitState(o.seed);
   PlayerPrefs::Load(dataDir);
   for (auto& f : o.gameFlags)
@@ -135,24 +189,52 @@ int Run(const RunOptions& o) {
   int exitCode = 0;
   {
     Engine engine;
-    engine.LoadSceneNow("StartUp");
+    renderer.Install(engine);
+    engine.LoadSceneNow(o.scene.empty() ? "StartUp" : o.scene);
     InputPlayer player(std::move(steps));
     bool scripted = !o.inputFile.empty();
-    long long limit = o.frames ? *o.frames
+    long long limit = o.frames                ? *o.frames
                       : !o.untilScene.empty() ? kUntilSceneLimit
-                      : scripted             ? kUntilSceneLimit
-                                             : kDefaultFrames;
+                      : scripted              ? kUntilSceneLimit
+                      : window                ? LLONG_MAX
+                                              : kDefaultFrames;
     bool reached = false;
+    bool captureFailed = false;
+    long long framesRun = 0;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
     for (long long f = 0; f < limit; ++f) {
       if (!o.untilScene.empty() && SceneManager::GetActiveScene().name == o.untilScene) {
         reached = true;
         break;
       }
       if (scripted && !o.frames && player.finished()) break;
+      for (auto& [frame, file] : o.screenshots)
+        if (frame == f + 1) renderer.RequestCapture(file, [&captureFailed](bool ok) { captureFailed |= !ok; });
+      float delta = 1.0f / 60.0f;
+      Uint64 start = SDL_GetPerformanceCounter();
+      if (window) {
+        window->PollEvents(engine);
+        if (f > 0) delta = static_cast<float>(std::min(static_cast<double>(start - last) / frequency, 0.1));
+      }
+      last = start;
       player.BeforeFrame();
-      engine.Step(1.0f / 60.0f);
+      engine.Step(delta);
+      ++framesRun;
+      if (window) {
+        window->Present();
+        double target = 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60);
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+        if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000));
+      }
       if (Application::quitRequested()) break;
     }
+    for (auto& [frame, file] : o.screenshots)
+      if (frame > framesRun) {
+        Log::Error("screenshot " + file + " of frame " + std::to_string(frame) +
+                   " was not taken: the run ended at frame " + std::to_string(framesRun));
+        captureFailed = true;
+      }
     if (!o.untilScene.empty() && !reached && SceneManager::GetActiveScene().name == o.untilScene) reached = true;
     if (const InputStep* s = player.current()) {
       Trace::Emit("input_error", {{"line", s->line}, {"text", s->text}});
@@ -160,6 +242,8 @@ int Run(const RunOptions& o) {
       exitCode = 3;
     } else if (!o.untilScene.empty() && !reached) {
       Log::Error("scene " + o.untilScene + " was not reached");
+      exitCode = 3;
+    } else if (captureFailed) {
       exitCode = 3;
     }
     engine.BroadcastQuit();

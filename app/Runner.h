@@ -2,6 +2,7 @@
 // The command line of velmora and the frame loop of the headless runner.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -18,6 +19,10 @@ struct RunOptions {
   std::string systemLanguage;
   std::string inputFile;
   std::string traceFile;
+  /// Scene to open first (StartUp when empty).
+  std::string scene;
+  /// Pictures to take: frame number (1 is the first frame) and file.
+  std::vector<std::pair<long long, std::string>> screenshots;
   std::vector<std::string> gameFlags;
 };
 

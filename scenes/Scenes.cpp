@@ -1,7 +1,9 @@
 #include "scenes/Scenes.h"
 
 #include "core/StartUp.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/CommandLine.h"
+#include "scenes/EngineShowcase.h"
 
 namespace scenes {
 
@@ -13,6 +15,8 @@ void RegisterAll() {
   RegisterStartUpScene();
   RegisterJourneyScenes();
   RegisterTitleScenes();
+  // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
+  RegisterEngineShowcase();
   engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",
                                [] { StartUp::DebugStartRequested = true; });
 }

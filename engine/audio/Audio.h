@@ -48,8 +48,6 @@ class AudioBackend {
   [[nodiscard]] virtual bool VoicePlaying(int voice) const = 0;
   /// Silences everything (the window's mute key) or lifts it.
   virtual void SetMasterMute(bool muted) = 0;
-  /// Called once per frame.
-  virtual void Tick() {}
 };
 
 /// The silent backend: plays nothing, records every start and stop, and reports voices as
@@ -79,11 +77,9 @@ class SilentAudio : public AudioBackend {
     double start, length;  // length < 0: loops
     bool paused = false;
     double pausedAt = 0;
-    float pitch = 1;
   };
   std::vector<Voice> voices_;
   std::vector<AudioEvent> events_;
-  int next_ = 1;
   bool masterMute_ = false;
 };
 
@@ -102,8 +98,8 @@ class Audio {
   static void SetMuted(bool muted);
   /// Whether all sound is muted.
   [[nodiscard]] static bool muted();
-  /// Called once per frame by the engine hook.
-  static void Tick();
+  /// A voice id unique in the process (backends number their voices with it).
+  [[nodiscard]] static int NextVoiceId();
 };
 
 }  // namespace engine

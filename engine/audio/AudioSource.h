@@ -5,8 +5,11 @@
 // plays a clip over whatever plays, without stopping it; Stop ends both. isPlaying is true
 // while anything started by this source still sounds (a clip that does not loop ends after
 // its length divided by the pitch; looping ones until Stop). mute keeps the sound running
-// silently. Changes to volume, pitch and mute apply to sounds already playing at the next
-// frame. Disabling or destroying the source stops it.
+// silently. Changes to volume and mute apply to sounds already playing at the end of the
+// frame; pitch applies from the next Play. With playOnAwake the clip plays each time the
+// source becomes enabled. Disabling or destroying the source stops it.
+#include <vector>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 
@@ -21,7 +24,7 @@ class AudioSource : public Component {
   bool loop = false;
   /// Plays silently.
   bool mute = false;
-  /// Plays the clip when the source is first enabled.
+  /// Plays the clip whenever the source becomes enabled.
   bool playOnAwake = false;
   /// Speed factor (0.01 to 3; also raises or lowers the tone).
   float pitch = 1;
@@ -49,11 +52,11 @@ class AudioSource : public Component {
   ~AudioSource() override;
 
  private:
-  friend class Audio;
+  void Note(int kind) const;
   int voice_ = 0;  // voice of Play
+  std::vector<int> oneShots_;
   bool paused_ = false;
-  bool awoken_ = false;
-  float sentVolume_ = -1, sentPitch_ = -1;
+  float sentVolume_ = 1, sentPitch_ = 1;
   bool sentMute_ = false;
 };
 

@@ -38,6 +38,10 @@ class Material {
   std::map<std::string, SpritePtr> textures_;
 };
 
+/// Sets "color.r", "color.g", "color.b" or "color.a" of a colour from an animation key; false
+/// for any other property.
+bool ApplyColorProperty(Color& color, const std::string& property, float value);
+
 /// A component that draws in the world through the main camera.
 class Renderer : public Component {
  public:

@@ -33,7 +33,7 @@ class Texture2D {
   void Apply() { ++version_; }
   /// Counter of changes, for caches.
   [[nodiscard]] uint64_t version() const { return version_; }
-  /// Decodes a PNG, JPEG, GIF, BMP or WEBP picture into this image, replacing its size.
+  /// Decodes a PNG, JPEG, GIF or BMP picture into this image, replacing its size.
   /// Refuses (false, image unchanged) data that is not a picture, has no area, or whose
   /// header declares more than maxWidth x maxHeight pixels; nothing larger is ever decoded.
   bool LoadImage(const std::vector<uint8_t>& data, int maxWidth = 4096, int maxHeight = 4096);

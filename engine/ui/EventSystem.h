@@ -16,11 +16,9 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Selectable.h"
 
 namespace engine {
-
-class Graphic;
-class Selectable;
 
 /// One element under the pointer.
 struct RaycastResult {

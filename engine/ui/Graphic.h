@@ -118,8 +118,12 @@ class Graphic : public Component {
   [[nodiscard]] virtual bool Raycast(Vector2 screenPoint, const Camera* eventCamera) const;
   /// The mesh as last built (rebuilding first when needed).
   [[nodiscard]] const VertexHelper& mesh();
-  /// Rebuilds the mesh now if its content changed or it was marked dirty.
-  void Rebuild();
+  /// Rebuilds the mesh now if its content changed or it was marked dirty; true if it did.
+  bool Rebuild();
+  /// Output pixels per unit of the frame being drawn (text rasterises its glyphs at it).
+  static inline float pixelScale = 1;
+  /// Draws the mesh as last built, tinted (the renderer calls this after Rebuild).
+  void DrawTo(RenderContext& ctx, Color tint) { DrawMesh(ctx, mesh_, tint); }
   /// Multiplier a Selectable's colour transition applies on top of color.
   Color transitionTint = Color::white();
 

@@ -57,7 +57,9 @@ class RectTransform : public Component {
   void Awake() override;
 
  private:
+  friend class Canvas;
   void ApplySelf();
+  [[nodiscard]] Vector2 AnchorReference() const;
   bool applied_ = false;
   Vector2 lastAnchoredPosition_, lastWritten_;
 };

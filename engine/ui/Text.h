@@ -8,7 +8,8 @@
 // paragraphSpacing/100 * fontSize. Rich text understands <line-indent=N>...</line-indent>:
 // the lines that start after the opening tag start N units in (N may also be given as "Nem"
 // or "N%" of the box width), until the closing tag; also <color=#RRGGBB[AA]>...</color>,
-// <size=N>...</size>, <alpha=#AA> and <br>. Any other text between < and > is shown as it is.
+// <size=N>...</size>, <alpha=#AA>, <b>...</b> (the bold face) and <br>. Any other text between
+// < and > is shown as it is.
 // The text block is placed in the rectangle by `alignment`.
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct TextGlyph {
   float x = 0, baseline = 0, advance = 0, size = 0;
   Color32 color;
   int line = 0;
+  bool bold = false;
 };
 
 /// The result of laying out a label's text.
@@ -93,7 +95,6 @@ class Text : public Graphic, public Animatable {
   [[nodiscard]] uint64_t LayoutHash() const;
   mutable TextLayout layout_;
   mutable uint64_t layoutHash_ = 0;
-  float drawnPixelSize_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+// What drawing code sees while a frame is drawn: the mapping onto the output and the
+// texture caches. Used by the renderer components and the UI graphics.
+#include <SDL2/SDL.h>
+
+#include <vector>
+
+#include "engine/core/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+/// A 2D affine map: out = (a x + c y + tx, b x + d y + ty).
+struct Affine2D {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  [[nodiscard]] Vector2 Apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  /// This map after `inner`: p -> this(inner(p)).
+  [[nodiscard]] Affine2D After(const Affine2D& in) const {
+    return {a * in.a + c * in.b, b * in.a + d * in.b,        a * in.c + c * in.d,
+            b * in.c + d * in.d, a * in.tx + c * in.ty + tx, b * in.tx + d * in.ty + ty};
+  }
+  /// Length of the image of a unit x step.
+  [[nodiscard]] float scaleX() const { return std::sqrt(a * a + b * b); }
+  [[nodiscard]] float scaleY() const { return std::sqrt(c * c + d * d); }
+};
+
+/// Part of a texture: the texture, its size and the region in pixels (y down).
+struct TextureRegion {
+  SDL_Texture* texture = nullptr;
+  int texWidth = 0, texHeight = 0;
+  SDL_Rect src{0, 0, 0, 0};
+};
+
+/// A vertex in logical output pixels (y down) with a colour and texture pixel coordinates.
+struct DrawVertex {
+  float x = 0, y = 0;
+  SDL_Color color{255, 255, 255, 255};
+  float u = 0, v = 0;
+};
+
+/// The frame being drawn.
+class RenderContext {
+ public:
+  RenderContext(RenderSystem::Impl& impl, SDL_Renderer* renderer, RenderStats& stats, long long frame);
+  SDL_Renderer* sdl;
+  /// Output pixels per logical pixel.
+  float outputScale = 1;
+  /// World units to logical pixels under the current camera.
+  Affine2D view;
+  /// Maps through the main camera (null: the default camera at the origin).
+  void SetCamera(const Camera* camera);
+  /// Local units of a transform to logical pixels.
+  [[nodiscard]] Affine2D LocalToLogical(const Transform* t) const;
+  /// Output pixels per unit of a map's x axis.
+  [[nodiscard]] float PixelsPerUnit(const Affine2D& m) const { return m.scaleX() * outputScale; }
+  /// The texture of a sprite drawn at about that many output pixels (vector art is rasterised at
+  /// that size and cached). texture is null when the sprite cannot be drawn.
+  [[nodiscard]] TextureRegion SpriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight);
+  /// The texture of a glyph atlas page (null when missing).
+  [[nodiscard]] SDL_Texture* GlyphPage(int page);
+  /// Draws a rectangle in local units of m (y up), textured by region (null texture: a plain
+  /// colour), tinted, optionally mirrored.
+  void DrawQuad(const TextureRegion& region, const Affine2D& m, const Rect& local, Color tint, bool flipX = false,
+                bool flipY = false);
+  /// Draws triangles (indices into verts, three per triangle); axis-aligned rectangles of one
+  /// colour made of two triangles are blitted, the rest goes through the triangle rasteriser.
+  void DrawTriangles(SDL_Texture* texture, int texWidth, int texHeight, const std::vector<DrawVertex>& verts,
+                     const std::vector<int>& indices);
+  /// Counts a draw submission.
+  void CountDraw() { ++stats_.drawCalls; }
+  [[nodiscard]] RenderStats& stats() { return stats_; }
+
+ private:
+  void FlushBatch(SDL_Texture* texture, int texWidth, int texHeight);
+  RenderSystem::Impl& impl_;
+  RenderStats& stats_;
+  long long frame_;
+  std::vector<SDL_Vertex> batch_;
+  std::vector<int> batchIdx_;
+};
+
+/// An SDL colour from a float colour.
+[[nodiscard]] SDL_Color ToSdl(Color c);
+
+}  // namespace engine

@@ -1,0 +1,680 @@
+#include "engine/render/RenderSystem.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SdlUtil.h"
+#include "engine/render/SpriteAssets.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GlyphCache.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+namespace {
+RenderSystem* current = nullptr;
+constexpr size_t kTextureBudget = 256u << 20;
+constexpr int kMaxTextureSide = 4096;
+// A sprite drawn at more sizes than this within a short time (it is being scaled) gets its
+// sizes rounded up to steps of 1/8 octave, so that it is not rasterised every frame.
+constexpr size_t kExactSizesPerSprite = 4;
+
+struct Key {
+  uint64_t id;
+  int w, h;
+  bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+  size_t operator()(const Key& k) const {
+    return std::hash<uint64_t>()(k.id) ^ (std::hash<int>()(k.w) * 31) ^ (std::hash<int>()(k.h) * 131);
+  }
+};
+struct TexEntry {
+  SDL_Texture* texture = nullptr;
+  int w = 0, h = 0;
+  long long lastFrame = 0;
+  size_t bytes = 0;
+  uint64_t version = 0;
+};
+struct PageTexture {
+  SDL_Texture* texture = nullptr;
+  uint64_t generation = 0;
+};
+
+int Bucket(float px) {
+  if (px <= 16) return std::max(1, static_cast<int>(std::ceil(px)));
+  float steps = std::ceil(std::log2(px) * 8.0f);
+  return static_cast<int>(std::ceil(std::exp2(steps / 8.0f)));
+}
+
+SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  return t;
+}
+}  // namespace
+
+struct RenderSystem::Impl {
+  SDL_Renderer* renderer = nullptr;
+  std::unordered_map<Key, TexEntry, KeyHash> textures;
+  std::unordered_map<uint64_t, std::vector<std::pair<int, long long>>> sizesSeen;  // sprite -> (w, frame)
+  std::vector<PageTexture> pages;
+  size_t bytes = 0;
+
+  ~Impl() { Clear(); }
+  void Clear() {
+    for (auto& [k, e] : textures)
+      if (e.texture) SDL_DestroyTexture(e.texture);
+    textures.clear();
+    for (auto& p : pages)
+      if (p.texture) SDL_DestroyTexture(p.texture);
+    pages.clear();
+    sizesSeen.clear();
+    bytes = 0;
+  }
+  void Evict(long long frame) {
+    if (bytes <= kTextureBudget) return;
+    std::vector<std::pair<long long, Key>> old;
+    for (auto& [k, e] : textures)
+      if (e.lastFrame < frame) old.emplace_back(e.lastFrame, k);
+    std::sort(old.begin(), old.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    for (auto& [f, k] : old) {
+      if (bytes <= kTextureBudget * 3 / 4) break;
+      auto it = textures.find(k);
+      bytes -= it->second.bytes;
+      SDL_DestroyTexture(it->second.texture);
+      textures.erase(it);
+    }
+  }
+  TexEntry* Insert(const Key& k, SDL_Texture* t, int w, int h, long long frame) {
+    if (!t) return nullptr;
+    TexEntry& e = textures[k];
+    e.texture = t, e.w = w, e.h = h, e.lastFrame = frame, e.bytes = size_t(w) * size_t(h) * 4;
+    bytes += e.bytes;
+    return &e;
+  }
+};
+
+SDL_Color ToSdl(Color c) {
+  auto ch = [](float v) { return static_cast<Uint8>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+// ---- RenderContext ----
+
+RenderContext::RenderContext(RenderSystem::Impl& impl, SDL_Renderer* renderer, RenderStats& stats, long long frame)
+    : sdl(renderer), impl_(impl), stats_(stats), frame_(frame) {
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(renderer, &sx, &sy);
+  outputScale = std::min(sx, sy);
+}
+
+void RenderContext::SetCamera(const Camera* camera) {
+  auto map = [camera](Vector3 w) { return camera ? camera->WorldToScreenPoint(w) : Camera::DefaultWorldToScreen(w); };
+  Vector3 o = map({0, 0, 0}), ex = map({1, 0, 0}) - o, ey = map({0, 1, 0}) - o;
+  float h = static_cast<float>(Screen::height);
+  view = {ex.x, -ex.y, ey.x, -ey.y, o.x, h - o.y};
+}
+
+Affine2D RenderContext::LocalToLogical(const Transform* t) const {
+  Vector3 o = t->TransformPoint({0, 0, 0});
+  Vector3 ex = t->TransformPoint({1, 0, 0}) - o, ey = t->TransformPoint({0, 1, 0}) - o;
+  return view.After(Affine2D{ex.x, ex.y, ey.x, ey.y, o.x, o.y});
+}
+
+TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight) {
+  TextureRegion out;
+  if (sprite.texture()) {  // an image made in code
+    const Texture2D& tex = *sprite.texture();
+    Key k{reinterpret_cast<uintptr_t>(&tex), -1, -1};
+    auto it = impl_.textures.find(k);
+    TexEntry* e = it == impl_.textures.end() ? nullptr : &it->second;
+    if (e && (e->w != tex.width() || e->h != tex.height())) {
+      impl_.bytes -= e->bytes;
+      SDL_DestroyTexture(e->texture);
+      impl_.textures.erase(k);
+      e = nullptr;
+    }
+    if (!e) {
+      if (tex.width() == 0 || tex.height() == 0) return out;
+      SDL_Texture* t =
+          SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex.width(), tex.height());
+      if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+      }
+      e = impl_.Insert(k, t, tex.width(), tex.height(), frame_);
+      if (!e) return out;
+    }
+    if (e->version != tex.version()) {
+      SDL_UpdateTexture(e->texture, nullptr, tex.rawData().data(), tex.width() * 4);
+      e->version = tex.version();
+    }
+    e->lastFrame = frame_;
+    const Rect& r = sprite.rect();
+    out = {e->texture,
+           e->w,
+           e->h,
+           {int(r.x), int(static_cast<float>(e->h) - r.y - r.height), int(r.width), int(r.height)}};
+    return out;
+  }
+  if (!sprite.isVector()) {
+    uint64_t fid = SpriteAssets::FileId(sprite);
+    SDL_Surface* bmp = SpriteAssets::Bitmap(sprite);
+    if (!bmp) return out;
+    Key k{fid, 0, 0};
+    auto it = impl_.textures.find(k);
+    TexEntry* e =
+        it == impl_.textures.end() ? impl_.Insert(k, MakeTexture(sdl, bmp), bmp->w, bmp->h, frame_) : &it->second;
+    if (!e) return out;
+    e->lastFrame = frame_;
+    const Rect& r = sprite.rect();
+    out = {e->texture,
+           e->w,
+           e->h,
+           {int(r.x), int(static_cast<float>(e->h) - r.y - r.height), int(r.width), int(r.height)}};
+    return out;
+  }
+  // Vector art at the drawn size.
+  float pw = std::abs(pixelWidth), ph = std::abs(pixelHeight);
+  if (pw < 0.5f || ph < 0.5f) return out;
+  float cap = std::max(pw, ph) > kMaxTextureSide ? kMaxTextureSide / std::max(pw, ph) : 1.0f;
+  pw *= cap, ph *= cap;
+  int w = std::max(1, static_cast<int>(std::lround(pw))), h = std::max(1, static_cast<int>(std::lround(ph)));
+  auto& seen = impl_.sizesSeen[sprite.uid()];
+  std::erase_if(seen, [this](auto& p) { return p.second < frame_ - 120; });
+  bool known = std::any_of(seen.begin(), seen.end(), [w](auto& p) { return p.first == w; });
+  if (!known && seen.size() >= kExactSizesPerSprite) {
+    w = std::min(Bucket(pw), kMaxTextureSide), h = std::min(Bucket(ph), kMaxTextureSide);
+  }
+  auto sit = std::find_if(seen.begin(), seen.end(), [w](auto& p) { return p.first == w; });
+  if (sit == seen.end())
+    seen.emplace_back(w, frame_);
+  else
+    sit->second = frame_;
+  Key k{sprite.uid(), w, h};
+  auto it = impl_.textures.find(k);
+  TexEntry* e = nullptr;
+  if (it != impl_.textures.end()) {
+    e = &it->second;
+  } else {
+    SDL_Surface* s = SpriteAssets::RasteriseSvg(sprite, w, h);
+    ++stats_.spriteRasterisations;
+    if (!s) {
+      // Remember the failure as an empty entry so that it is not tried every frame.
+      impl_.textures[k] = TexEntry{nullptr, w, h, frame_, 0, 0};
+      return out;
+    }
+    e = impl_.Insert(k, MakeTexture(sdl, s), s->w, s->h, frame_);
+    SDL_FreeSurface(s);
+    if (!e) return out;
+  }
+  e->lastFrame = frame_;
+  if (!e->texture) return out;
+  out = {e->texture, e->w, e->h, {0, 0, e->w, e->h}};
+  return out;
+}
+
+SDL_Texture* RenderContext::GlyphPage(int page) {
+  if (page < 0 || page >= GlyphCache::pageCount()) return nullptr;
+  if (static_cast<int>(impl_.pages.size()) <= page) impl_.pages.resize(size_t(page) + 1);
+  PageTexture& p = impl_.pages[size_t(page)];
+  uint64_t gen = GlyphCache::PageGeneration(page);
+  if (!p.texture) {
+    p.texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, GlyphCache::kPageSize,
+                                  GlyphCache::kPageSize);
+    if (!p.texture) return nullptr;
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
+    p.generation = 0;
+  }
+  if (p.generation != gen) {
+    SDL_Surface* s = GlyphCache::PageSurface(page);
+    SDL_UpdateTexture(p.texture, nullptr, s->pixels, s->pitch);
+    p.generation = gen;
+  }
+  return p.texture;
+}
+
+void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, const Rect& local, Color tint, bool flipX,
+                             bool flipY) {
+  SDL_Color c = ToSdl(tint);
+  if (c.a == 0) return;
+  Vector2 tl = m.Apply({local.xMin(), local.yMax()}), tr = m.Apply({local.xMax(), local.yMax()});
+  Vector2 bl = m.Apply({local.xMin(), local.yMin()});
+  Vector2 u = tr - tl, v = bl - tl;  // x and y-down directions of the quad on the output
+  float w = u.magnitude(), h = v.magnitude();
+  if (w < 1e-3f || h < 1e-3f) return;
+  float dot = (u.x * v.x + u.y * v.y) / (w * h);
+  if (std::abs(dot) > 1e-3f) {  // sheared: triangles
+    std::vector<DrawVertex> verts(4);
+    Vector2 br = tr + v;
+    float u0 = float(region.src.x), v0 = float(region.src.y), u1 = u0 + float(region.src.w),
+          v1 = v0 + float(region.src.h);
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(v0, v1);
+    verts[0] = {tl.x, tl.y, c, u0, v0};
+    verts[1] = {tr.x, tr.y, c, u1, v0};
+    verts[2] = {br.x, br.y, c, u1, v1};
+    verts[3] = {bl.x, bl.y, c, u0, v1};
+    DrawTriangles(region.texture, region.texWidth, region.texHeight, verts, {0, 1, 2, 2, 3, 0});
+    return;
+  }
+  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (u.x * v.y - u.y * v.x < 0) flip ^= SDL_FLIP_VERTICAL;  // mirrored by a negative scale
+  double angle = std::atan2(u.y, u.x) * 180.0 / M_PI;
+  if (std::abs(angle) < 1e-3) angle = 0;
+  Vector2 centre = (tr + bl) * 0.5f;
+  SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+  if (!region.texture) {
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+    if (angle == 0) {
+      SDL_RenderFillRectF(sdl, &dst);
+      CountDraw();
+      return;
+    }
+    std::vector<DrawVertex> verts{{tl.x, tl.y, c}, {tr.x, tr.y, c}, {tr.x + v.x, tr.y + v.y, c}, {bl.x, bl.y, c}};
+    DrawTriangles(nullptr, 0, 0, verts, {0, 1, 2, 2, 3, 0});
+    return;
+  }
+  SDL_SetTextureColorMod(region.texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(region.texture, c.a);
+  SDL_RenderCopyExF(sdl, region.texture, &region.src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+  CountDraw();
+}
+
+void RenderContext::FlushBatch(SDL_Texture* texture, int texWidth, int texHeight) {
+  if (batchIdx_.empty()) return;
+  (void)texWidth, (void)texHeight;
+  if (texture) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+  }
+  SDL_RenderGeometry(sdl, texture, batch_.data(), static_cast<int>(batch_.size()), batchIdx_.data(),
+                     static_cast<int>(batchIdx_.size()));
+  CountDraw();
+  batch_.clear();
+  batchIdx_.clear();
+}
+
+void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHeight,
+                                  const std::vector<DrawVertex>& verts, const std::vector<int>& indices) {
+  const int n = static_cast<int>(indices.size());
+  const int nv = static_cast<int>(verts.size());
+  float iw = texWidth > 0 ? 1.0f / float(texWidth) : 0, ih = texHeight > 0 ? 1.0f / float(texHeight) : 0;
+  auto valid = [nv](int i) { return i >= 0 && i < nv; };
+  for (int i = 0; i + 2 < n;) {
+    // Two triangles covering an axis-aligned rectangle in one colour: blit it.
+    if (i + 5 < n) {
+      const DrawVertex* q[6];
+      bool ok = true;
+      for (int j = 0; j < 6 && ok; ++j) {
+        ok = valid(indices[size_t(i + j)]);
+        if (ok) q[j] = &verts[size_t(indices[size_t(i + j)])];
+      }
+      if (ok) {
+        float x0 = q[0]->x, x1 = q[0]->x, y0 = q[0]->y, y1 = q[0]->y;
+        for (auto* p : q) {
+          x0 = std::min(x0, p->x), x1 = std::max(x1, p->x), y0 = std::min(y0, p->y), y1 = std::max(y1, p->y);
+          const SDL_Color& c0 = q[0]->color;
+          if (p->color.r != c0.r || p->color.g != c0.g || p->color.b != c0.b || p->color.a != c0.a) ok = false;
+        }
+        constexpr float kEps = 1e-3f;
+        float ux0 = 0, ux1 = 0, vy0 = 0, vy1 = 0;
+        bool hx0 = false, hx1 = false, hy0 = false, hy1 = false;
+        int corners = 0;
+        for (auto* p : q) {
+          bool atx0 = std::abs(p->x - x0) < kEps, atx1 = std::abs(p->x - x1) < kEps;
+          bool aty0 = std::abs(p->y - y0) < kEps, aty1 = std::abs(p->y - y1) < kEps;
+          if (!(atx0 || atx1) || !(aty0 || aty1)) ok = false;
+          auto same = [&](bool& has, float& val, float nv2) {
+            if (!has)
+              has = true, val = nv2;
+            else if (std::abs(val - nv2) > kEps)
+              ok = false;
+          };
+          if (atx0) same(hx0, ux0, p->u);
+          if (atx1) same(hx1, ux1, p->u);
+          if (aty0) same(hy0, vy0, p->v);
+          if (aty1) same(hy1, vy1, p->v);
+          corners += 1;
+        }
+        // The two triangles must not be the same half: both diagonals' corners present.
+        int seen = 0;
+        for (auto* p : q) {
+          int bit = (std::abs(p->x - x1) < kEps ? 1 : 0) | (std::abs(p->y - y1) < kEps ? 2 : 0);
+          seen |= 1 << bit;
+        }
+        if (ok && seen == 15 && x1 - x0 > kEps && y1 - y0 > kEps) {
+          const SDL_Color& c = q[0]->color;
+          FlushBatch(texture, texWidth, texHeight);
+          if (c.a > 0) {
+            SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+            if (!texture) {
+              SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+              SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+              SDL_RenderFillRectF(sdl, &dst);
+            } else {
+              int flip = 0;
+              if (ux0 > ux1) std::swap(ux0, ux1), flip |= SDL_FLIP_HORIZONTAL;
+              if (vy0 > vy1) std::swap(vy0, vy1), flip |= SDL_FLIP_VERTICAL;
+              SDL_Rect src{static_cast<int>(std::lround(ux0)), static_cast<int>(std::lround(vy0)),
+                           static_cast<int>(std::lround(ux1 - ux0)), static_cast<int>(std::lround(vy1 - vy0))};
+              if (src.w > 0 && src.h > 0) {
+                SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(texture, c.a);
+                SDL_RenderCopyExF(sdl, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+              }
+            }
+            CountDraw();
+          }
+          i += 6;
+          continue;
+        }
+      }
+    }
+    for (int j = 0; j < 3; ++j) {
+      int idx = indices[size_t(i + j)];
+      if (!valid(idx)) continue;
+      const DrawVertex& p = verts[size_t(idx)];
+      batch_.push_back(SDL_Vertex{{p.x, p.y}, p.color, {p.u * iw, p.v * ih}});
+      batchIdx_.push_back(static_cast<int>(batch_.size()) - 1);
+    }
+    if (batchIdx_.size() % 3) {  // a triangle with a bad index is dropped
+      size_t keep = batchIdx_.size() - batchIdx_.size() % 3;
+      batchIdx_.resize(keep);
+      batch_.resize(keep);
+    }
+    i += 3;
+  }
+  FlushBatch(texture, texWidth, texHeight);
+}
+
+// ---- RenderSystem ----
+
+RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
+
+RenderSystem::~RenderSystem() {
+  Uninstall();
+  impl_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (current == this) current = nullptr;
+}
+
+RenderSystem* RenderSystem::Current() { return current; }
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int height) {
+  sdl::InitCore();
+  std::unique_ptr<RenderSystem> rs(new RenderSystem());
+  width = std::clamp(width, 1, 8192), height = std::clamp(height, 1, 8192);
+  rs->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!rs->surface_) {
+    Log::Error(std::string("RenderSystem: cannot create the off-screen surface: ") + SDL_GetError());
+    return nullptr;
+  }
+  rs->renderer_ = SDL_CreateSoftwareRenderer(rs->surface_);
+  if (!rs->renderer_) {
+    Log::Error(std::string("RenderSystem: cannot create the software renderer: ") + SDL_GetError());
+    return nullptr;
+  }
+  rs->impl_->renderer = rs->renderer_;
+  Screen::width = width, Screen::height = height;
+  current = rs.get();
+  return rs;
+}
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, std::string& error) {
+  std::unique_ptr<RenderSystem> rs(new RenderSystem());
+  rs->window_ = window;
+  rs->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!rs->renderer_) rs->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!rs->renderer_) {
+    error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  rs->impl_->renderer = rs->renderer_;
+  rs->drawEveryFrame = true;
+  Screen::width = static_cast<int>(WorldView::kWorldWidth), Screen::height = static_cast<int>(WorldView::kWorldHeight);
+  rs->OnOutputResized();
+  current = rs.get();
+  return rs;
+}
+
+void RenderSystem::Install(Engine& engine) {
+  Uninstall();
+  engine_ = &engine;
+  engine.SetHook(Phase::Draw, "render.draw", [this] {
+    if (drawEveryFrame || !captures_.empty()) DrawFrame();
+  });
+  engine.SetHook(Phase::Capture, "render.capture", [this] { RunCaptures(); });
+}
+
+void RenderSystem::Uninstall() {
+  if (!engine_) return;
+  if (Engine::Current() == engine_) {
+    engine_->RemoveHook(Phase::Draw, "render.draw");
+    engine_->RemoveHook(Phase::Capture, "render.capture");
+  }
+  engine_ = nullptr;
+}
+
+int RenderSystem::outputWidth() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+
+int RenderSystem::outputHeight() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+float RenderSystem::pixelScale() const {
+  float sx = 1, sy = 1;
+  if (renderer_) SDL_RenderGetScale(renderer_, &sx, &sy);
+  return std::min(sx, sy) * WorldView::Scale();
+}
+
+void RenderSystem::OnOutputResized() {
+  if (!renderer_) return;
+  SDL_RenderSetLogicalSize(renderer_, Screen::width, Screen::height);
+}
+
+void RenderSystem::ClearCaches() { impl_->Clear(); }
+
+namespace {
+struct Drawable {
+  Renderer* renderer;
+  float z;
+  size_t seq;
+};
+
+void DrawUiTree(RenderContext& ctx, Transform* t, Canvas* drawing, float alpha, long long& rebuilds) {
+  GameObject* go = t->gameObject();
+  if (!go->activeSelf() || go->destroyPending()) return;
+  if (auto* own = go->GetComponent<Canvas>(); own && own != drawing && own->enabled() && own->drawingCanvas() == own)
+    return;  // draws on its own
+  for (auto* g : go->GetComponents<CanvasGroup>())
+    if (g->enabled()) alpha *= g->alpha;
+  if (alpha > 0) {
+    for (auto* g : go->GetComponents<Graphic>()) {
+      if (!g->enabled()) continue;
+      rebuilds += g->Rebuild() ? 1 : 0;
+      Color tint = g->transitionTint;
+      tint.a *= alpha;
+      g->DrawTo(ctx, tint);
+    }
+  }
+  for (Transform* child : t->children()) DrawUiTree(ctx, child, drawing, alpha, rebuilds);
+}
+}  // namespace
+
+void RenderSystem::DrawFrame() {
+  if (!renderer_) return;
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  if (lw != Screen::width || lh != Screen::height) SDL_RenderSetLogicalSize(renderer_, Screen::width, Screen::height);
+  stats_.drawCalls = 0;
+  RectTransform::ApplyAll();
+  RenderContext ctx(*impl_, renderer_, stats_, stats_.framesDrawn + 1);
+  Graphic::pixelScale = pixelScale();
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  Camera* cam = Camera::main();
+  if (cam)
+    for (auto& c : cam->gameObject()->components())
+      if (auto* pre = dynamic_cast<ICameraPreCull*>(c.get()); pre && cam->isActiveAndEnabled()) pre->OnPreCull();
+  float s = WorldView::Scale();
+  Vector2 off = WorldView::Offset();
+  float H = static_cast<float>(Screen::height);
+  SDL_FRect world{off.x, H - off.y - WorldView::kWorldHeight * s, WorldView::kWorldWidth * s,
+                  WorldView::kWorldHeight * s};
+  Rect vp = cam ? cam->rect : Rect{0, 0, 1, 1};
+  vp = Rect::MinMaxRect(std::clamp(vp.xMin(), 0.0f, 1.0f), std::clamp(vp.yMin(), 0.0f, 1.0f),
+                        std::clamp(vp.xMax(), 0.0f, 1.0f), std::clamp(vp.yMax(), 0.0f, 1.0f));
+  SDL_FRect view{world.x + vp.x * world.w, world.y + (1 - vp.yMax()) * world.h, vp.width * world.w,
+                 vp.height * world.h};
+  SDL_Rect clip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
+                static_cast<int>(std::ceil(view.w)), static_cast<int>(std::ceil(view.h))};
+  // Black bars around the camera's view (none when it covers the whole output).
+  if (window_ || view.x > 0.5f || view.y > 0.5f || view.x + view.w < static_cast<float>(Screen::width) - 0.5f ||
+      view.y + view.h < H - 0.5f) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  SDL_Color bg = ToSdl(cam ? cam->backgroundColor : Color::black());
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderFillRectF(renderer_, &view);
+  SDL_RenderSetClipRect(renderer_, &clip);
+
+  // World renderers.
+  ctx.SetCamera(cam);
+  std::vector<Drawable> list;
+  if (Engine* e = Engine::Current()) {
+    size_t seq = 0;
+    for (auto& o : e->objects()) {
+      if (o->destroyPending() || !o->activeInHierarchy()) continue;
+      for (auto& c : o->components())
+        if (auto* r = dynamic_cast<Renderer*>(c.get()); r && r->enabled() && !r->destroyPending())
+          list.push_back({r, o->transform()->position().z, seq++});
+    }
+  }
+  std::stable_sort(list.begin(), list.end(), [](const Drawable& a, const Drawable& b) {
+    if (a.renderer->sortingLayer != b.renderer->sortingLayer)
+      return a.renderer->sortingLayer < b.renderer->sortingLayer;
+    if (a.renderer->sortingOrder != b.renderer->sortingOrder)
+      return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    if (a.z != b.z) return a.z > b.z;
+    return a.seq < b.seq;
+  });
+  for (auto& d : list) d.renderer->Draw(ctx);
+
+  // Canvases, over the world.
+  SDL_Rect worldClip{static_cast<int>(std::floor(world.x)), static_cast<int>(std::floor(world.y)),
+                     static_cast<int>(std::ceil(world.w)), static_cast<int>(std::ceil(world.h))};
+  SDL_RenderSetClipRect(renderer_, &worldClip);
+  long long rebuilds = 0;
+  for (Canvas* c : Canvas::SortedCanvases()) {
+    ctx.SetCamera(c->renderMode == RenderMode::ScreenSpaceOverlay ? nullptr : cam);
+    DrawUiTree(ctx, c->transform(), c,
+               CanvasGroup::AlphaAt(c->transform()->parent() ? c->transform()->parent()->gameObject() : nullptr),
+               rebuilds);
+  }
+  stats_.meshRebuilds += rebuilds;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  impl_->Evict(stats_.framesDrawn + 1);
+  ++stats_.framesDrawn;
+  stats_.glyphRasterisations = GlyphCache::rasterisations();
+  drawnFrame_ = Time::frameCount;
+}
+
+void RenderSystem::EnsureDrawn() {
+  if (drawnFrame_ != Time::frameCount || stats_.framesDrawn == 0) DrawFrame();
+}
+
+std::shared_ptr<Texture2D> RenderSystem::ReadPixels() {
+  if (!renderer_) return nullptr;
+  EnsureDrawn();
+  int w = outputWidth(), h = outputHeight();
+  auto tex = std::make_shared<Texture2D>(w, h);
+  tex->name = "capture";
+  // Read the whole output, letterbox included, not just the logical size's viewport.
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  SDL_RenderSetLogicalSize(renderer_, 0, 0);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, tex->rawData().data(), w * 4) != 0) {
+    Log::Error(std::string("RenderSystem: cannot read the frame: ") + SDL_GetError());
+    tex = nullptr;
+  }
+  SDL_RenderSetLogicalSize(renderer_, lw, lh);
+  if (tex) {
+    // The frame is opaque.
+    auto& px = tex->rawData();
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    tex->Apply();
+  }
+  return tex;
+}
+
+void RenderSystem::RequestCapture(const std::string& path, std::function<void(bool)> done) {
+  captures_.push_back({path, std::move(done)});
+}
+
+void RenderSystem::RunCaptures() {
+  if (captures_.empty()) return;
+  auto list = std::move(captures_);
+  captures_.clear();
+  auto pixels = ReadPixels();
+  for (auto& c : list) {
+    bool ok = pixels && pixels->SaveToFile(c.path);
+    if (!ok) Log::Error("screenshot: cannot write " + c.path);
+    if (c.done) c.done(ok);
+  }
+}
+
+void RenderSystem::Present() {
+  if (renderer_ && window_) SDL_RenderPresent(renderer_);
+}
+
+void ScreenCapture::CaptureScreenshot(const std::string& path) {
+  RenderSystem* rs = RenderSystem::Current();
+  if (!rs) {
+    Log::Error("ScreenCapture: no renderer; cannot capture " + path);
+    return;
+  }
+  std::filesystem::path p(path);
+  std::string full = p.is_absolute() ? path : (std::filesystem::path(Application::persistentDataPath()) / p).string();
+  if (p.has_parent_path()) MakeDirectories(std::filesystem::path(full).parent_path().string());
+  rs->RequestCapture(full);
+}
+
+std::shared_ptr<Texture2D> ScreenCapture::CaptureScreenshotAsTexture() {
+  RenderSystem* rs = RenderSystem::Current();
+  if (!rs) {
+    Log::Error("ScreenCapture: no renderer");
+    return nullptr;
+  }
+  return rs->ReadPixels();
+}
+
+}  // namespace engine

@@ -1,0 +1,283 @@
+#include "engine/render/Sprite.h"
+
+#include <SDL2/SDL_image.h>
+#include <librsvg/rsvg.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/render/SdlUtil.h"
+#include "engine/render/SpriteAssets.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+namespace {
+std::atomic<uint64_t> nextUid{1};
+
+struct FileData {
+  uint64_t id = 0;
+  bool vector = false;
+  std::string svg;
+  SDL_Surface* bitmap = nullptr;
+  float width = 0, height = 0;
+  bool needsRsvg = false;
+  ~FileData() {
+    if (bitmap) SDL_FreeSurface(bitmap);
+  }
+};
+
+struct Registry {
+  std::map<std::string, std::shared_ptr<FileData>> files;        // by resolved path
+  std::map<std::string, std::shared_ptr<Sprite>> byKey;          // path|ppu|pivot
+  std::map<std::string, std::shared_ptr<Sprite>> byName;         // registered names
+  std::unordered_map<uint64_t, std::shared_ptr<FileData>> byId;  // sprite uid -> file
+};
+Registry& reg() {
+  static Registry r;
+  return r;
+}
+
+// A length attribute of the root element in pixels (plain numbers and px; 0 when absent or
+// relative).
+float ParseLength(const std::string& tag, const char* attr) {
+  std::string key = std::string(" ") + attr + "=";
+  size_t at = tag.find(key);
+  if (at == std::string::npos) {
+    key[0] = '\n';
+    at = tag.find(key);
+  }
+  if (at == std::string::npos) return 0;
+  at += key.size();
+  if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) return 0;
+  char q = tag[at];
+  size_t end = tag.find(q, at + 1);
+  if (end == std::string::npos) return 0;
+  std::string v = tag.substr(at + 1, end - at - 1);
+  if (v.find('%') != std::string::npos) return 0;
+  float scale = 1;
+  if (v.ends_with("pt"))
+    scale = 96.0f / 72.0f;
+  else if (v.ends_with("mm"))
+    scale = 96.0f / 25.4f;
+  else if (v.ends_with("in"))
+    scale = 96.0f;
+  try {
+    return std::stof(v) * scale;
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool ParseViewBox(const std::string& tag, float& w, float& h) {
+  size_t at = tag.find("viewBox=");
+  if (at == std::string::npos) return false;
+  at += 8;
+  if (at >= tag.size()) return false;
+  char q = tag[at];
+  size_t end = tag.find(q, at + 1);
+  if (end == std::string::npos) return false;
+  std::string v = tag.substr(at + 1, end - at - 1);
+  for (char& c : v)
+    if (c == ',') c = ' ';
+  float x = 0, y = 0;
+  return std::sscanf(v.c_str(), "%f %f %f %f", &x, &y, &w, &h) == 4 && w > 0 && h > 0;
+}
+
+// The document's size in pixels: width/height of the root element, else its viewBox.
+bool SvgSize(const std::string& doc, float& w, float& h) {
+  size_t start = doc.find("<svg");
+  if (start == std::string::npos) return false;
+  size_t end = doc.find('>', start);
+  if (end == std::string::npos) return false;
+  std::string tag = doc.substr(start, end - start);
+  float vw = 0, vh = 0;
+  bool vb = ParseViewBox(tag, vw, vh);
+  w = ParseLength(tag, "width"), h = ParseLength(tag, "height");
+  if (w > 0 && h > 0) return true;
+  if (!vb) return false;
+  if (w > 0)
+    h = w * vh / vw;
+  else if (h > 0)
+    w = h * vw / vh;
+  else
+    w = vw, h = vh;
+  return true;
+}
+
+// SDL2_image's SVG rasteriser draws shapes, paths and gradients, but no text, masks, clip
+// paths, filters or embedded pictures; such documents go through librsvg.
+bool NeedsRsvg(const std::string& doc) {
+  for (const char* tag : {"<text", "<mask", "<clipPath", "<filter", "<image", "<pattern", "<use"})
+    if (doc.find(tag) != std::string::npos) return true;
+  return false;
+}
+
+std::shared_ptr<FileData> LoadFile(const std::string& full) {
+  auto& r = reg();
+  if (auto it = r.files.find(full); it != r.files.end()) return it->second;
+  auto text = ReadFileBounded(full, 64u << 20);
+  if (!text) return nullptr;
+  auto fd = std::make_shared<FileData>();
+  fd->id = nextUid++;
+  std::string lower = full;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.ends_with(".svg")) {
+    fd->vector = true;
+    fd->svg = std::move(*text);
+    if (!SvgSize(fd->svg, fd->width, fd->height)) {
+      SDL_Surface* s = IMG_LoadSVG_RW(sdl::MemoryReader(fd->svg.data(), fd->svg.size()));
+      if (!s) return nullptr;
+      fd->width = static_cast<float>(s->w), fd->height = static_cast<float>(s->h);
+      SDL_FreeSurface(s);
+    }
+    fd->needsRsvg = NeedsRsvg(fd->svg);
+  } else {
+    fd->bitmap = sdl::ToRGBA32(IMG_Load_RW(sdl::MemoryReader(text->data(), text->size()), 1));
+    if (!fd->bitmap) return nullptr;
+    fd->width = static_cast<float>(fd->bitmap->w), fd->height = static_cast<float>(fd->bitmap->h);
+  }
+  r.files[full] = fd;
+  return fd;
+}
+
+std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+SDL_Surface* RsvgRender(const std::string& doc, int width, int height) {
+  GError* err = nullptr;
+  RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), &err);
+  if (!h) {
+    if (err) g_error_free(err);
+    return nullptr;
+  }
+  SDL_Surface* out = nullptr;
+  cairo_surface_t* cs = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(cs);
+  RsvgRectangle viewport{0, 0, double(width), double(height)};
+  if (rsvg_handle_render_document(h, cr, &viewport, &err)) {
+    cairo_surface_flush(cs);
+    out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (out) {
+      const uint8_t* src = cairo_image_surface_get_data(cs);
+      int stride = cairo_image_surface_get_stride(cs);
+      for (int y = 0; y < height; ++y) {
+        const uint32_t* s = reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(stride));
+        uint8_t* d = static_cast<uint8_t*>(out->pixels) + size_t(y) * size_t(out->pitch);
+        for (int x = 0; x < width; ++x) {
+          uint32_t p = s[x];  // premultiplied ARGB in native order
+          uint8_t a = p >> 24, rr = (p >> 16) & 255, gg = (p >> 8) & 255, bb = p & 255;
+          if (a && a != 255) rr = uint8_t(rr * 255 / a), gg = uint8_t(gg * 255 / a), bb = uint8_t(bb * 255 / a);
+          d[x * 4 + 0] = rr, d[x * 4 + 1] = gg, d[x * 4 + 2] = bb, d[x * 4 + 3] = a;
+        }
+      }
+    }
+  } else if (err) {
+    g_error_free(err);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(cs);
+  g_object_unref(h);
+  return out;
+}
+}  // namespace
+
+Sprite::Sprite() : uid_(nextUid++) {}
+
+std::shared_ptr<Sprite> Sprite::Load(const std::string& assetPath, float pixelsPerUnit, Vector2 pivot) {
+  if (pixelsPerUnit <= 0) pixelsPerUnit = 1;
+  std::string key =
+      assetPath + "|" + std::to_string(pixelsPerUnit) + "|" + std::to_string(pivot.x) + "," + std::to_string(pivot.y);
+  auto& r = reg();
+  if (auto it = r.byKey.find(key); it != r.byKey.end()) return it->second;
+  std::string full = SpriteAssets::Resolve(assetPath);
+  auto fd = LoadFile(full);
+  if (!fd) {
+    Log::Error("Sprite: cannot load " + full);
+    return nullptr;
+  }
+  auto s = std::make_shared<Sprite>();
+  s->name = Stem(assetPath);
+  s->path_ = assetPath;
+  s->file_ = full;
+  s->rect_ = {0, 0, fd->width, fd->height};
+  s->pivot_ = pivot;
+  s->pixelsPerUnit_ = pixelsPerUnit;
+  s->vector_ = fd->vector;
+  r.byKey[key] = s;
+  r.byId[s->uid_] = fd;
+  return s;
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
+                                       float pixelsPerUnit) {
+  if (!texture) return nullptr;
+  auto s = std::make_shared<Sprite>();
+  s->name = texture->name;
+  s->texture_ = std::move(texture);
+  s->rect_ = rect;
+  s->pivot_ = pivot;
+  s->pixelsPerUnit_ = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
+  return s;
+}
+
+void Sprite::Register(const std::string& name, std::shared_ptr<Sprite> sprite) {
+  reg().byName[name] = std::move(sprite);
+}
+
+std::shared_ptr<Sprite> Sprite::Find(const std::string& nameOrPath) {
+  auto& r = reg();
+  if (auto it = r.byName.find(nameOrPath); it != r.byName.end()) return it->second;
+  for (const std::string& candidate : {nameOrPath, nameOrPath + ".svg", nameOrPath + ".png"}) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(SpriteAssets::Resolve(candidate), ec)) return Load(candidate);
+  }
+  Log::Error("Sprite: no sprite named " + nameOrPath);
+  return nullptr;
+}
+
+void Sprite::ClearCache() {
+  auto& r = reg();
+  r.byKey.clear();
+  r.byName.clear();
+  r.files.clear();
+  r.byId.clear();
+}
+
+const std::string& SpriteAssets::SvgSource(const Sprite& sprite) {
+  static const std::string empty;
+  auto it = reg().byId.find(sprite.uid());
+  return it == reg().byId.end() ? empty : it->second->svg;
+}
+
+SDL_Surface* SpriteAssets::RasteriseSvg(const Sprite& sprite, int width, int height) {
+  auto it = reg().byId.find(sprite.uid());
+  if (it == reg().byId.end() || !it->second->vector || width <= 0 || height <= 0) return nullptr;
+  const FileData& fd = *it->second;
+  SDL_Surface* s = nullptr;
+  if (!fd.needsRsvg) s = IMG_LoadSizedSVG_RW(sdl::MemoryReader(fd.svg.data(), fd.svg.size()), width, height);
+  if (!s) s = RsvgRender(fd.svg, width, height);
+  return sdl::ToRGBA32(s);
+}
+
+SDL_Surface* SpriteAssets::Bitmap(const Sprite& sprite) {
+  auto it = reg().byId.find(sprite.uid());
+  return it == reg().byId.end() ? nullptr : it->second->bitmap;
+}
+
+uint64_t SpriteAssets::FileId(const Sprite& sprite) {
+  auto it = reg().byId.find(sprite.uid());
+  return it == reg().byId.end() ? 0 : it->second->id;
+}
+
+std::string SpriteAssets::Resolve(const std::string& assetPath) {
+  if (!assetPath.empty() && assetPath[0] == '/') return assetPath;
+  return Application::assetPath() + "/" + assetPath;
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+// The files behind sprites, for the renderer's texture cache.
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+/// Access to the source art of sprites.
+class SpriteAssets {
+ public:
+  /// The SVG document of a vector sprite (empty for others).
+  [[nodiscard]] static const std::string& SvgSource(const Sprite& sprite);
+  /// Rasterises a vector sprite at a pixel size (RGBA32); null on failure.
+  [[nodiscard]] static SDL_Surface* RasteriseSvg(const Sprite& sprite, int width, int height);
+  /// The decoded bitmap of a bitmap sprite's file (owned by the cache; RGBA32), or null.
+  [[nodiscard]] static SDL_Surface* Bitmap(const Sprite& sprite);
+  /// Identity of the file behind a sprite (sprites of one file share it), 0 for none.
+  [[nodiscard]] static uint64_t FileId(const Sprite& sprite);
+  /// A full path for an asset path (absolute paths stay).
+  [[nodiscard]] static std::string Resolve(const std::string& assetPath);
+};
+
+}  // namespace engine
