@@ -31,9 +31,22 @@ const Color kGold = Color::FromBytes(255, 210, 90);
 // Font styles of the font table.
 enum Style { kBody = 0, kButton = 1, kHeading = 2, kNote = 3 };
 
+// Labels do not wrap: a text longer than its box in some language is set smaller until it fits.
+// Starts after the font chooser of the same object (components start in creation order).
+class ShrinkToFit : public Component {
+ public:
+  void Start() override {
+    auto* label = gameObject()->GetComponent<Text>();
+    if (!label) return;
+    float width = label->rectTransform()->size().x;
+    for (int i = 0; i < 40 && label->preferredWidth() > width && label->fontSize > 12; ++i) label->fontSize *= 0.95f;
+  }
+};
+
 // A label that takes the font and spacings of its style in the current language.
 Text* Localized(Text* label, Style style) {
   label->gameObject()->AddComponent<AutoFontSetting>()->Font_no = style;
+  label->gameObject()->AddComponent<ShrinkToFit>();
   return label;
 }
 
@@ -138,7 +151,7 @@ void BuildTitle() {
   GameObject* logo = MakeRect(root, "Logo", {0, 600}, {960, 420});
   logo->AddComponent<Image>()->sprite = Sprite::Find("title/logo.svg");
   logo->GetComponent<Image>()->raycastTarget = false;
-  TextLabel(logo->transform(), "TitleText", "title", {0, -5}, {760, 160}, 104, kHeading, Color::white());
+  TextLabel(logo->transform(), "TitleText", "title", {0, -5}, {760, 160}, 92, kHeading, Color::white());
   TextLabel(logo->transform(), "SubtitleText", "subtitle", {0, -250}, {900, 80}, 48, kHeading);
   Image* heroine = MakeImage(root, "Heroine", {0, 20}, {620, 700}, Color{1, 1, 1, 0}, "title/heroine.svg");
   heroine->raycastTarget = false;
@@ -146,8 +159,8 @@ void BuildTitle() {
   GameObject* menu = MakeRect(root, "Menu", {0, -700}, {1080, 1920});
   Transform* m = menu->transform();
   TextButton(m, "Start_BTN", "Start_BTN", "start", {0, -420}, {640, 150}, kRose, 64);
-  TextButton(m, "Buy_BTN", "Buy_BTN", "sys01", {-170, -600}, {320, 120}, kGold, 44);
-  TextButton(m, "Help_BTN", "Help_BTN", "sys11", {170, -600}, {320, 120}, kGold, 44);
+  TextButton(m, "Buy_BTN", "Buy_BTN", "sys01", {-215, -600}, {410, 120}, kGold, 40);
+  TextButton(m, "Help_BTN", "Help_BTN", "sys11", {215, -600}, {410, 120}, kGold, 40);
   IconButton(m, "Trophy_BTN", "Trophy_BTN", "title/trophy.svg", {-110, -780}, {130, 130});
   IconButton(m, "SubMenu", "SubMenu", "title/menu.svg", {110, -780}, {130, 130});
   MakeLabel(root, "Version", "v" + Application::version(), {430, -920}, {200, 50}, 28, TextAlignment::Right, kInk);
