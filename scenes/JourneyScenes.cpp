@@ -1,7 +1,6 @@
 // The scenes of the journey that later work fills in: each shows its name and keeps the fade,
 // so that every route of the game can already be walked.
 #include "core/FadeControllor.h"
-#include "core/LoadingScene.h"
 #include "core/StartUp.h"
 #include "engine/core/Engine.h"
 #include "scenes/Build.h"
@@ -21,14 +20,6 @@ class ProvisionalSceneSc : public Component {
   }
 };
 
-// Until the loading scene is built, "Loading" opens its target at once.
-class ProvisionalLoadingSc : public Component {
- public:
-  void Start() override {
-    if (!LoadingScene::LoadingSceneName.empty()) SceneManager::LoadScene(LoadingScene::LoadingSceneName);
-  }
-};
-
 void BuildProvisional(const std::string& name) {
   MakeCamera(Color::FromBytes(255, 240, 232));
   GameObject* canvas = MakeCanvas("Canvas");
@@ -40,13 +31,8 @@ void BuildProvisional(const std::string& name) {
 }  // namespace
 
 void RegisterJourneyScenes() {
-  for (const char* name : {"DemoMain", "DemoMainContinue", "DemoMainTeaBreak", "AdRewordMovie", "Store", "StaffRoll",
-                           "GameMainS1", "GameMainS2", "GameMainS3", "GameMainS4", "GameMainS5"})
+  for (const char* name : {"AdRewordMovie", "Store", "GameMainS1", "GameMainS2", "GameMainS3", "GameMainS4", "GameMainS5"})
     SceneManager::Register(name, [n = std::string(name)] { BuildProvisional(n); });
-  SceneManager::Register("Loading", [] {
-    BuildProvisional("Loading");
-    GameObject::Create("LoadingScene")->AddComponent<ProvisionalLoadingSc>();
-  });
 }
 
 }  // namespace scenes

@@ -14,6 +14,8 @@ void RegisterAll() {
   RegisterCoreTemplates();
   RegisterStartUpScene();
   RegisterJourneyScenes();
+  RegisterStoryTemplates();
+  RegisterStoryScenes();
   RegisterTitleScenes();
   // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
   RegisterEngineShowcase();

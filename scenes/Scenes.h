@@ -15,6 +15,10 @@ void RegisterStartUpScene();
 void RegisterTitleScenes();
 /// The scenes of the journey that later work fills in.
 void RegisterJourneyScenes();
+/// The story scenes, the staff roll and the loading scene.
+void RegisterStoryScenes();
+/// The story's picture templates.
+void RegisterStoryTemplates();
 /// Fills an audio component with the game's music and effects.
 void AddGameSounds(AudioControllor& audio);
 

@@ -61,8 +61,10 @@ TEST_F(Journey, DebugStartJumpsFromTheMenuByTag) {
   ASSERT_EQ(r.code, 0) << r.output;
   auto lines = ReadJsonLines(trace());
   EXPECT_EQ(lines.back()["scene"], "DemoMain");
-  EXPECT_EQ(lines.back()["state"]["StageCount"], 1);
-  EXPECT_EQ(lines.back()["state"]["DemoNo"], 1);
+  // The jump sets stage 2's after-win scene; the story driver then moves on to stage 3.
+  EXPECT_TRUE(Logged(lines, "Demo 1 Start StageCount : 1"));
+  EXPECT_EQ(lines.back()["state"]["StageCount"], 2);
+  EXPECT_EQ(lines.back()["state"]["DemoNo"], 0);
   EXPECT_EQ(lines.back()["state"]["DebugOn"], true);
 }
 

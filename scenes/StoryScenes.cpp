@@ -1,0 +1,156 @@
+// The story scenes ("DemoMain", "DemoMainContinue", "DemoMainTeaBreak"), the staff roll and the
+// loading scene that opens its target at once.
+#include <vector>
+
+#include "core/AudioControllor.h"
+#include "core/FadeControllor.h"
+#include "core/LoadingScene.h"
+#include "core/StartUp.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "scenes/Build.h"
+#include "scenes/Scenes.h"
+#include "scenes/StoryParts.h"
+#include "story/DemoScript.h"
+#include "story/StaffRollSC.h"
+#include "story/StringSet.h"
+
+using namespace engine;
+
+namespace scenes {
+namespace {
+
+const Color kInk = Color::FromBytes(59, 31, 43);
+const Color kPaper = Color::FromBytes(255, 240, 232);
+const Color kWindow{0.23f, 0.12f, 0.17f, 0.86f};
+
+// The game's music pieces the story scenes put in their own order.
+enum Music { kTitleMusic = 0, kStoryMusic = 1, kEndingMusic = 3 };
+
+// A label that shows a system text: converted from its markup (rich) or as it is (plain).
+Text* KeyLabel(Transform* parent, const std::string& name, const std::string& key, Vector2 position, Vector2 size,
+               float fontSize, TextAlignment alignment = TextAlignment::Center, Color color = Color::white(),
+               bool rich = true) {
+  Text* label = MakeLabel(parent, name, "", position, size, fontSize, alignment, color);
+  if (rich) {
+    label->gameObject()->AddComponent<StringSet>()->ID_Name = key;
+  } else {
+    label->richText = false;
+    label->gameObject()->AddComponent<StringSetText>()->ID_Name = key;
+  }
+  return label;
+}
+
+// A button named like its tag whose caption is a system text.
+GameObject* KeyButton(Transform* parent, const std::string& tag, const std::string& key, Vector2 position,
+                      Vector2 size) {
+  Button* button = MakeButton(parent, tag, tag, "", position, size);
+  if (Transform* caption = button->transform()->Find("Text"))
+    caption->gameObject()->AddComponent<StringSetText>()->ID_Name = key;
+  return button->gameObject();
+}
+
+// The scene's audio object with the given music pieces in order.
+AudioControllor* MakeAudio(const std::vector<int>& music) {
+  GameObject* go = GameObject::Create("Audio");
+  for (int i = 0; i < 4; ++i) go->AddComponent<AudioSource>();
+  auto* audio = go->AddComponent<AudioControllor>();
+  AddGameSounds(*audio);
+  std::vector<AudioClipPtr> pieces;
+  for (int m : music) pieces.push_back(audio->BGM_Clip.at(static_cast<size_t>(m)));
+  audio->BGM_Clip = pieces;
+  return audio;
+}
+
+enum class StoryKind { Main, Continue, TeaBreak };
+
+void BuildStory(StoryKind kind) {
+  MakeCamera(kPaper);
+  AudioControllor* audio = MakeAudio({kStoryMusic, kEndingMusic});
+  GameObject* canvas = MakeCanvas("Canvas", 10);
+  Transform* ui = canvas->transform();
+  MakeImage(ui, "TextWindow", {0, -600}, {1020, 600}, kWindow)->raycastTarget = false;
+  Text* page = MakeLabel(ui, "TextBase", "", {0, -600}, {960, 540}, 46, TextAlignment::TopLeft);
+  Text* line = MakeLabel(ui, "TextBase2", "", {0, -600}, {960, 540}, 46, TextAlignment::TopLeft, Color::clear());
+  Image* next = MakeImage(ui, "NextBtn", {440, -860}, {80, 80}, Color::white(), "story/next.svg");
+  next->raycastTarget = false;
+  next->gameObject()->SetActive(false);
+  Button* exit = MakeButton(ui, "ExitButton", "Untagged", "", {420, 860}, {180, 110}, Color::white());
+  if (auto* img = exit->gameObject()->GetComponent<Image>()) img->sprite = Sprite::Find("story/skip.svg");
+
+  GameObject* driverObject = GameObject::Create("DemoScript");
+  auto* driver = driverObject->AddComponent<DemoScript>();
+  driver->AudioObj = audio->gameObject();
+  driver->NextBtn = next->gameObject();
+  driver->TextBase = page;
+  driver->TextBase2 = line;
+
+  if (kind == StoryKind::Continue) {
+    driver->ContinueBtn = KeyButton(ui, "Continue_BTN", "sys06", {-250, -200}, {460, 150});
+    KeyButton(ui, "End_BTN", "sys05", {250, -200}, {460, 150});
+    GameObject* caution = MakeStretched(ui, "CautionContinue");
+    caution->AddComponent<Image>()->color = Color{0, 0, 0, 0.75f};
+    Image* box = MakeImage(caution->transform(), "CautionBox", {0, 0}, {940, 560}, kPaper);
+    box->raycastTarget = false;
+    KeyLabel(box->transform(), "CautionText", "sys27", {0, 0}, {860, 480}, 44, TextAlignment::Center, kInk);
+    driver->CautionContinue = caution;
+  } else if (kind == StoryKind::TeaBreak) {
+    KeyButton(ui, "End_BTN", "sys07", {0, -200}, {520, 150});
+    driver->MovieQuad = MakeRect(ui, "MovieQuad", {0, 420}, {800, 450});
+  }
+}
+
+// The roll: the caption, then each job heading with its name, and the end marker below.
+void BuildStaffRoll() {
+  MakeCamera(kPaper);
+  AudioControllor* audio = MakeAudio({kEndingMusic});
+  MakeEndingScenery(nullptr);
+  GameObject* canvas = MakeCanvas("RollCanvas", 10);
+  GameObject* plane = MakeRect(canvas->transform(), "BasePlane", {0, StaffRollSC::kLowestY}, {1000, 100});
+  Transform* roll = plane->transform();
+  Text* caption = KeyLabel(roll, "roll00", "roll00", {0, 0}, {1000, 120}, 72, TextAlignment::Center, kInk);
+  constexpr float kTop = -170, kStep = 150;
+  for (int i = 1; i <= 12; ++i) {
+    std::string two = (i < 10 ? "0" : "") + std::to_string(i);
+    float y = kTop - static_cast<float>(i - 1) * kStep;
+    KeyLabel(roll, "roll" + two, "roll" + two, {0, y}, {1000, 56}, 36, TextAlignment::Center, kInk);
+    if (i <= 11)
+      KeyLabel(roll, "name" + two, "name" + two, {0, y - 58}, {1000, 64}, 50, TextAlignment::Center, kInk, false);
+  }
+  GameObject* end = MakeRect(roll, "EndObject", {0, -1900}, {10, 10});
+
+  auto* sc = GameObject::Create("StaffRoll")->AddComponent<StaffRollSC>();
+  sc->TextBase = caption;
+  sc->BasePlane = plane;
+  sc->AudioObj = audio;
+  sc->EndObject = end;
+}
+
+// Opens the scene the caller named as soon as it is created.
+class LoadingGateSc : public Component {
+ public:
+  void Start() override {
+    if (StartUp::FSc)
+      if (auto* fade = StartUp::FSc->GetComponent<FadeControllor>()) fade->SetFade(FadeControllor::kArrive);
+    if (!LoadingScene::LoadingSceneName.empty()) SceneManager::LoadScene(LoadingScene::LoadingSceneName);
+  }
+};
+
+void BuildLoading() {
+  MakeCamera(kPaper);
+  GameObject* canvas = MakeCanvas("Canvas");
+  KeyLabel(canvas->transform(), "LoadingText", "sys28", {0, 0}, {1000, 200}, 64, TextAlignment::Center, kInk);
+  GameObject::Create("LoadingScene")->AddComponent<LoadingGateSc>();
+}
+
+}  // namespace
+
+void RegisterStoryScenes() {
+  SceneManager::Register("DemoMain", [] { BuildStory(StoryKind::Main); });
+  SceneManager::Register("DemoMainContinue", [] { BuildStory(StoryKind::Continue); });
+  SceneManager::Register("DemoMainTeaBreak", [] { BuildStory(StoryKind::TeaBreak); });
+  SceneManager::Register("StaffRoll", BuildStaffRoll);
+  SceneManager::Register("Loading", BuildLoading);
+}
+
+}  // namespace scenes
