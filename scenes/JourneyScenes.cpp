@@ -31,7 +31,7 @@ void BuildProvisional(const std::string& name) {
 }  // namespace
 
 void RegisterJourneyScenes() {
-  for (const char* name : {"AdRewordMovie", "Store", "GameMainS1", "GameMainS2", "GameMainS3", "GameMainS4", "GameMainS5"})
+  for (const char* name : {"AdRewordMovie", "Store"})
     SceneManager::Register(name, [n = std::string(name)] { BuildProvisional(n); });
 }
 

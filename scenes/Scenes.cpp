@@ -3,6 +3,7 @@
 #include "core/StartUp.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/CommandLine.h"
+#include "scenes/BattleScenes.h"
 #include "scenes/EngineShowcase.h"
 
 namespace scenes {
@@ -16,6 +17,7 @@ void RegisterAll() {
   RegisterJourneyScenes();
   RegisterStoryTemplates();
   RegisterStoryScenes();
+  RegisterBattleScenes();
   RegisterTitleScenes();
   // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
   RegisterEngineShowcase();

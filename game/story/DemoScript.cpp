@@ -6,7 +6,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/platform/AnalyticsEvents.h"
+#include "engine/platform/mobile/Analytics.h"
 #include "engine/platform/LocalLeaderboard.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/ui/RectTransform.h"
@@ -222,7 +222,7 @@ void DemoScript::ContinueButtons(bool pressed) {
       FadeOutTo(Entry().BattleSceneName);
       return;
     }
-    Analytics::AdOffer(true, "continue");
+    Analytics::Send("ad_offer", {{"rewarded", true}, {"placement", "continue"}});
     SceneChangeName = "AdRewordMovie";
     if (PlayerPrefs::HasKey("ContinueMessage") && PlayerPrefs::GetInt("ContinueMessage") == 2) {
       FadeStatus = 5;

@@ -65,7 +65,7 @@ TEST_F(StoryJourney, AContinueGoesStraightToTheBattleAtStage1OrAfterAPurchase) {
     ASSERT_GE(scenes.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(scenes.end() - 3, scenes.end()),
               (std::vector<std::string>{"DemoMainContinue", "Loading", c.battle}));
-    EXPECT_TRUE(EventsOfType(lines, "analytics").empty()) << "no advert is offered";
+    for (auto& e : EventsOfType(lines, "analytics")) EXPECT_NE(e["event"], "ad_offer") << "no advert is offered";
     EXPECT_EQ(Final()["state"]["Score"], 0);
   }
 }

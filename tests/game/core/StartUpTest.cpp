@@ -134,7 +134,8 @@ TEST_F(StartUpFixture, EveryJumpMenuButtonReachesItsSceneAndCounters) {
     std::string n = "S" + std::to_string(s + 1);
     jumps.push_back({n + "_BD", s, 0, "DemoMain"});
     jumps.push_back({n + "_MAIN", s, -1, ""});
-    jumps.push_back({n + "_AD", s, 1, "DemoMain"});
+    // The after-win story scene moves on to the next stage's before-battle scene at its start.
+    jumps.push_back({n + "_AD", s < 4 ? s + 1 : s, s < 4 ? 0 : 1, "DemoMain"});
     jumps.push_back({n + "_LAD", s, 2, "DemoMainContinue"});
   }
   for (const Jump& j : jumps) {

@@ -1,0 +1,38 @@
+#include "engine/platform/mobile/Analytics.h"
+
+#include <cstdio>
+
+#include "engine/core/Trace.h"
+#include "engine/platform/Application.h"
+
+namespace engine {
+namespace {
+std::vector<nlohmann::ordered_json>& events() {
+  static std::vector<nlohmann::ordered_json> e;
+  return e;
+}
+}  // namespace
+
+void Analytics::LevelStart(int level) { Send("level_start", {{"level", level}}); }
+void Analytics::LevelComplete(int level) { Send("level_complete", {{"level", level}}); }
+void Analytics::LevelFail(int level) { Send("level_fail", {{"level", level}}); }
+
+void Analytics::Send(const std::string& event, const nlohmann::ordered_json& params) {
+  nlohmann::ordered_json e = {{"event", event}};
+  if (params.is_object())
+    for (auto& [k, v] : params.items()) e[k] = v;
+  events().push_back(e);
+  Trace::Emit("analytics", e);
+  std::string path = Application::persistentDataPath() + "/analytics.jsonl";
+  if (std::FILE* f = std::fopen(path.c_str(), "a")) {
+    std::string line = e.dump() + "\n";
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+  }
+}
+
+const std::vector<nlohmann::ordered_json>& Analytics::Events() { return events(); }
+
+void Analytics::Reset() { events().clear(); }
+
+}  // namespace engine

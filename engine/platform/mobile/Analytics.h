@@ -1,0 +1,27 @@
+#pragma once
+// The engine's analytics: the game's level events. Each event is traced (type "analytics"),
+// appended as a JSON line to DATA_DIR/analytics.jsonl and kept in memory for tests.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// Level and advert events of the game.
+class Analytics {
+ public:
+  /// A level was started (the stage index).
+  static void LevelStart(int level);
+  /// A level was completed.
+  static void LevelComplete(int level);
+  /// A level was failed.
+  static void LevelFail(int level);
+  /// Any event with parameters: {"event": name, ...params}.
+  static void Send(const std::string& event, const nlohmann::ordered_json& params = nlohmann::ordered_json::object());
+  /// Every event of this run, oldest first.
+  [[nodiscard]] static const std::vector<nlohmann::ordered_json>& Events();
+  /// Forgets the events of this run (tests).
+  static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#include "engine/platform/mobile/MobileServices.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+namespace {
+std::vector<ShareRecord>& shares() {
+  static std::vector<ShareRecord> s;
+  return s;
+}
+std::string ShareDir() { return Application::persistentDataPath() + "/share"; }
+}  // namespace
+
+std::string MobileServices::SaveScreenshot(const std::string& name) {
+  auto picture = ScreenCapture::CaptureScreenshotAsTexture();
+  if (!picture) {
+    Log::Warning("MobileServices: no picture to save (nothing is drawn)");
+    return "";
+  }
+  if (!MakeDirectories(ShareDir())) {
+    Log::Error("MobileServices: cannot create " + ShareDir());
+    return "";
+  }
+  std::string path = ShareDir() + "/" + name + ".png";
+  if (!picture->SaveToFile(path)) {
+    Log::Error("MobileServices: cannot write " + path);
+    return "";
+  }
+  Log::Info("MobileServices: screenshot saved to " + path);
+  return path;
+}
+
+bool MobileServices::ShareImage(const std::string& imagePath, const std::string& message, const std::string& subject) {
+  shares().push_back({imagePath, message, subject});
+  nlohmann::ordered_json record = {{"image", imagePath}, {"message", message}, {"subject", subject}};
+  Trace::Emit("share", record);
+  Log::Info("MobileServices: share " + (imagePath.empty() ? std::string("(no picture)") : imagePath) + " \"" + message +
+            "\"");
+  std::string path = ShareDir() + "/share-" + std::to_string(shares().size()) + ".json";
+  if (!MakeDirectories(ShareDir()) || !WriteFileAtomic(path, record.dump(2) + "\n")) {
+    Log::Error("MobileServices: cannot write " + path);
+    return false;
+  }
+  return true;
+}
+
+const std::vector<ShareRecord>& MobileServices::Shares() { return shares(); }
+
+void MobileServices::Reset() { shares().clear(); }
+
+}  // namespace engine

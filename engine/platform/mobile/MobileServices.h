@@ -1,0 +1,32 @@
+#pragma once
+// The phone's mobile services as far as the game uses them on this platform: saving a
+// screenshot and the share sheet. Pictures and shared messages go to DATA_DIR/share/, and every
+// share is logged and traced ("share"), so that a person or a test can see what was shared.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// One use of the share sheet.
+struct ShareRecord {
+  std::string imagePath;
+  std::string message;
+  std::string subject;
+};
+
+/// Screenshot saving and the native share sheet.
+class MobileServices {
+ public:
+  /// Saves a picture of the current frame as DATA_DIR/share/<name>.png and returns its path;
+  /// empty (logged) when nothing is drawn (no renderer) or the file cannot be written.
+  static std::string SaveScreenshot(const std::string& name);
+  /// Shares a picture (may be empty) with a message and a subject: writes them to
+  /// DATA_DIR/share/share-N.json, logs and traces them. False when the record cannot be written.
+  static bool ShareImage(const std::string& imagePath, const std::string& message, const std::string& subject);
+  /// Every share of this run, oldest first.
+  [[nodiscard]] static const std::vector<ShareRecord>& Shares();
+  /// Forgets the shares of this run (tests).
+  static void Reset();
+};
+
+}  // namespace engine

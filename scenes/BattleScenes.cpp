@@ -1,0 +1,292 @@
+// The battle scenes: camera, audio, HUD, the battle object and, when a battle is opened on its
+// own, the persistent objects the start-up scene would have made.
+#include "scenes/BattleScenes.h"
+
+#include "battle/BattleMain.h"
+#include "battle/FighterTuning.h"
+#include "battle/ShareButtons.h"
+#include "core/AudioControllor.h"
+#include "core/PublicValeSc.h"
+#include "core/StartUp.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Font.h"
+#include "scenes/Build.h"
+#include "scenes/Scenes.h"
+#include "story/ScriptData.h"
+
+using engine::AnimationLibrary;
+using engine::Animator;
+using engine::Color;
+using engine::GameObject;
+using engine::Image;
+using engine::Text;
+using engine::TextAlignment;
+using engine::Transform;
+using engine::Vector2;
+
+namespace scenes {
+namespace {
+
+const Color kInk = Color::FromBytes(59, 31, 43);
+const Color kPanel{0.16f, 0.08f, 0.14f, 0.62f};
+
+// A label whose text is a system text, looked up again in the language of the run when the
+// scene starts.
+class BattleLabel : public engine::Component {
+ public:
+  std::string key;
+  void Start() override {
+    auto* label = gameObject()->GetComponent<Text>();
+    if (!label) return;
+    ScriptDataSystemCV::Init();
+    label->text = ScriptDataSystemCV::Get(key);
+    label->font = engine::Font::ForLanguage(CurrentLanguageColumn(), true);
+  }
+};
+
+// Puts the stage of a battle opened on its own into the global state.
+class DirectStageSc : public engine::Component {
+ public:
+  int stage = 0;
+  void Start() override {
+    if (auto* pv = StartUp::PV ? StartUp::PV->GetComponent<PublicValeSc>() : nullptr) pv->StageCount = stage;
+  }
+};
+
+Text* SystemLabel(Transform* parent, const std::string& name, const std::string& key, Vector2 at, Vector2 size,
+                  float fontSize, Color color = Color::white(), TextAlignment align = TextAlignment::Center) {
+  Text* label = MakeLabel(parent, name, "", at, size, fontSize, align, color);
+  label->gameObject()->AddComponent<BattleLabel>()->key = key;
+  return label;
+}
+
+Animator* Animate(GameObject* go, const std::string& controller) {
+  auto* a = go->AddComponent<Animator>();
+  a->controller = AnimationLibrary::Controller(controller);
+  return a;
+}
+
+// The persistent objects, made by a start-up component in this scene (without its logo).
+void DirectStart(int stage) {
+  GameObject* go = GameObject::Create("StartUp");
+  auto* s = go->AddComponent<StartUp>();
+  s->PublicV = "PublicValue";
+  s->Fade = "FadeScreen";
+  s->AudioC = "AudioC";
+  s->PartC = "ParticleControllor";
+  s->ScenarioC = "ScenarioControllor";
+  s->FontData = "FontData";
+  s->SpecialS = "SpecialServices";
+  GameObject::Create("DirectStage")->AddComponent<DirectStageSc>()->stage = stage;
+}
+
+GameObject* MakeAudio() {
+  GameObject* go = GameObject::Create("AudioControl");
+  for (int i = 0; i < 4; ++i) go->AddComponent<engine::AudioSource>();
+  auto* audio = go->AddComponent<AudioControllor>();
+  AddGameSounds(*audio);
+  // The battle plays its own music as piece 0, and its effects by what happened.
+  audio->BGM_Clip = {engine::AudioClip::Load("sound/bgm_battle.wav")};
+  const char* effects[] = {"se_slap", "se_whiff", "se_slap_critical", "se_slap", "se_guard", "se_slap_critical"};
+  for (int i = 0; i < 6; ++i)
+    audio->BattleSE_Clip[i] = engine::AudioClip::Load(std::string("sound/") + effects[i] + ".wav");
+  return go;
+}
+
+ConsoleSc* MakeConsole(Transform* canvas, const std::string& name, float y, const std::string& controller,
+                       const std::string& nameKey, const std::string& titleKey) {
+  GameObject* console = MakeRect(canvas, name, {0, y}, {1040, 120});
+  Animate(console, controller);
+  MakeImage(console->transform(), "Panel", {0, 0}, {1040, 120}, kPanel)->raycastTarget = false;
+  SystemLabel(console->transform(), "Title", titleKey, {-390, 28}, {240, 40}, 26, Color::FromBytes(255, 214, 230));
+  SystemLabel(console->transform(), "Name", nameKey, {-390, -14}, {240, 60}, 44);
+  auto* c = console->AddComponent<ConsoleSc>();
+  for (int i = 0; i < 10; ++i) {
+    Image* icon = MakeImage(console->transform(), "Icon" + std::to_string(i), {-210.0f + i * 74, 0}, {68, 68},
+                            Color::white(), "battle/flower.svg");
+    icon->raycastTarget = false;
+    Animate(icon->gameObject(), "HudFlower");
+    c->HpIcon.emplace_back(icon->gameObject());
+  }
+  c->FlowerStart = AnimationLibrary::Clip("flower_start");
+  c->FlowerEnd = AnimationLibrary::Clip("flower_end");
+  return c;
+}
+
+ScoreControllor* MakeScore(Transform* canvas) {
+  GameObject* console = MakeRect(canvas, "ScoreConsole", {0, 880}, {720, 110});
+  Animate(console, "HudScoreConsole");
+  MakeImage(console->transform(), "Panel", {0, 0}, {720, 110}, kPanel)->raycastTarget = false;
+  SystemLabel(console->transform(), "Label", "score", {-250, 0}, {200, 80}, 40, Color::FromBytes(255, 214, 120));
+  auto* score = console->AddComponent<ScoreControllor>();
+  // Each column is a strip of the ten digits, 3 font sizes apart, seen through a window; the
+  // columns work in units of 16 and are shown four times larger.
+  GameObject* digits = MakeRect(console->transform(), "Digits", {90, 0}, {120, 28});
+  digits->transform()->localScale = {4, 4, 1};
+  constexpr float F = 16;
+  engine::FontPtr font = engine::Font::Default();
+  float lineSpacing = font ? (3 * F - font->LineHeight(F)) / F * 100 : 180;
+  for (int i = 0; i < 8; ++i) {
+    GameObject* window = MakeRect(digits->transform(), "Digit" + std::to_string(i), {(i - 3.5f) * 12, 0}, {13, 26});
+    Text* strip = MakeLabel(window->transform(), "Strip", "", {0, 0}, {16, 480}, F, TextAlignment::Top, Color::white());
+    auto* rt = strip->rectTransform();
+    rt->pivot = {0.5f, 1};
+    strip->lineSpacing = lineSpacing;
+    strip->transform()->localPosition = {0, F * 10 * 3 + F - 0.55f * F, 0};
+    strip->gameObject()->AddComponent<ScoreStringSet>();
+    auto* draw = strip->gameObject()->AddComponent<ScoreDraw>();
+    draw->FontSize = {F};
+    strip->gameObject()->AddComponent<ScoreWindowMask>()->Window = window->GetComponent<engine::RectTransform>();
+    score->ScoreD[static_cast<size_t>(i)] = draw;
+  }
+  return score;
+}
+
+engine::Button* EndButton(Transform* canvas, const std::string& name, const std::string& tag, const std::string& key,
+                          Vector2 at, Color color) {
+  engine::Button* b = MakeButton(canvas, name, tag, "", at, {400, 130}, color, 50);
+  if (auto* caption = b->transform()->Find("Text")) caption->gameObject()->AddComponent<BattleLabel>()->key = key;
+  return b;
+}
+
+GameObject* MakeHint(Transform* canvas, const std::string& name, const std::string& controller,
+                     const std::string& key) {
+  GameObject* hint = MakeRect(canvas, name, {0, 0}, {1080, 800});
+  Animate(hint, controller);
+  MakeImage(hint->transform(), "Hand", {260, -40}, {140, 180}, Color::white(), "battle/hint_hand.svg")->raycastTarget =
+      false;
+  SystemLabel(hint->transform(), "Text", key, {0, -300}, {1000, 90}, 52, Color::FromBytes(255, 240, 120));
+  hint->SetActive(false);
+  return hint;
+}
+
+}  // namespace
+
+void BuildBattleScene(int stage, const BattleMaker& makeBattle) {
+  const FighterTuning& tuning = FighterTuning::Get();
+  const std::string n = std::to_string(stage + 1);
+  MakeCamera(tuning.looks[static_cast<size_t>(stage)].background);
+  if (!StartUp::PV) DirectStart(stage);
+  GameObject* audio = MakeAudio();
+
+  GameObject* canvasGo = MakeCanvas("BattleCanvas", 10);
+  Transform* canvas = canvasGo->transform();
+  ScoreControllor* score = MakeScore(canvas);
+  ConsoleSc* enemyConsole =
+      MakeConsole(canvas, "EnemyConsole", 770, "HudEnemyConsole", tuning.looks[static_cast<size_t>(stage)].nameKey,
+                  tuning.looks[static_cast<size_t>(stage)].titleKey);
+  ConsoleSc* playerConsole = MakeConsole(canvas, "PlayerConsole", -880, "HudPlayerConsole", "player1n", "player1h");
+
+  GameObject* meter = MakeRect(canvas, "MatorBase", {0, 686}, {980, 44});
+  Animate(meter, "HudMeter");
+  MakeImage(meter->transform(), "Frame", {0, 0}, {980, 44}, kPanel)->raycastTarget = false;
+  Image* gauge = MakeImage(meter->transform(), "Gage", {0, 0}, {960, 28}, Color::FromBytes(255, 107, 156));
+  gauge->type = Image::Type::Filled;
+  gauge->fillMethod = Image::FillMethod::Horizontal;
+  gauge->raycastTarget = false;
+  Animator* gaugeAnime = Animate(gauge->gameObject(), "HudGauge");
+  Image* shine = MakeImage(meter->transform(), "Shine", {-270, 5}, {60, 28}, Color{1, 1, 1, 0.35f});
+  shine->raycastTarget = false;
+  Image* mirror = MakeImage(meter->transform(), "Mirror", {-120, 5}, {30, 28}, Color{1, 1, 1, 0.2f});
+  mirror->raycastTarget = false;
+  auto* mask = meter->AddComponent<MatorMaskSc>();
+  mask->MaskObj = shine->gameObject();
+  mask->MirelObj = mirror->gameObject();
+
+  GameObject* guide = MakeRect(canvas, "GuideConsole", {0, 470}, {900, 120});
+  Animate(guide, "HudGuide");
+  SystemLabel(guide->transform(), "Slap", "pturn", {0, 0}, {900, 120}, 88, Color::FromBytes(255, 96, 150))
+      ->gameObject()
+      ->SetActive(false);
+  SystemLabel(guide->transform(), "Dodge", "eturn", {0, 0}, {900, 120}, 88, Color::FromBytes(110, 170, 255))
+      ->gameObject()
+      ->SetActive(false);
+
+  GameObject* hint1 = MakeHint(canvas, "Guide1", "HudHint1", "sys17");
+  GameObject* hint2 = MakeHint(canvas, "Guide2", "HudHint2", "sys18");
+
+  GameObject* message = MakeRect(canvas, "Message", {0, 160}, {1080, 300});
+  Animate(message, "HudMessage");
+  const char* words[][2] = {
+      {"Battle", "battle"}, {"Win", "win"}, {"Lose", "lose"}, {"Rush", "rush"}, {"Finish", "r_end"}};
+  for (auto& w : words)
+    SystemLabel(message->transform(), w[0], w[1], {0, 0}, {1080, 260}, 150, Color::FromBytes(255, 226, 92))
+        ->gameObject()
+        ->SetActive(false);
+  auto* messages = message->AddComponent<MessageContollor>();
+
+  // The rush tap target: its layer doubles what the HUD places at half the anchor's position.
+  GameObject* tapLayer = MakeRect(canvas, "TapLayer", {0, 0}, {540, 960});
+  tapLayer->transform()->localScale = {2, 2, 1};
+  GameObject* tap = MakeRect(tapLayer->transform(), "TapButton", {5000, 0}, {240, 240});
+  Animate(tap, "HudTapTarget");
+  MakeImage(tap->transform(), "Ring", {0, 0}, {240, 240}, Color::white(), "battle/tap_ring.svg")->raycastTarget = false;
+
+  engine::Button* share =
+      EndButton(canvas, "TweetButton", "Share_BTN", "sys02", {-230, -470}, Color::FromBytes(120, 200, 255));
+  engine::Button* leave =
+      EndButton(canvas, "LoadSceneButton", "Next_BTN", "sys08", {230, -470}, Color::FromBytes(250, 214, 120));
+  auto* tweet = share->gameObject()->AddComponent<TweetButton>();
+  share->onClick.Connect(tweet, [tweet] { tweet->OnButtonPressed(); });
+  auto* next = leave->gameObject()->AddComponent<LoadSceneButton>();
+  leave->onClick.Connect(next, [next] { next->OnButtonPressed(); });
+
+  GameObject* debugP = MakeRect(canvas, "DebugListP", {-300, -330}, {460, 200});
+  GameObject* debugE = MakeRect(canvas, "DebugListE", {300, 360}, {460, 200});
+  auto debugLine = [](GameObject* list, const std::string& name, float y) {
+    return MakeLabel(list->transform(), name, "", {0, y}, {460, 40}, 28, TextAlignment::Left,
+                     Color::FromBytes(20, 20, 20));
+  };
+
+  GameObject* ui = GameObject::Create("UI_Contollor", canvas);
+  auto* uic = ui->AddComponent<UI_Contollor>();
+  uic->PlayerConsole = playerConsole->gameObject();
+  uic->EnemyConsole = enemyConsole->gameObject();
+  uic->ScoreConsole = score->gameObject();
+  uic->MatorBase = meter;
+  uic->GuideConsole = guide;
+  uic->MS_controllor = messages;
+  uic->TweetButton = tweet;
+  uic->LoadSceneButton = next;
+  uic->TapButton = tap->GetComponent<engine::RectTransform>();
+  uic->P_Anime = debugLine(debugP, "P_Anime", 75);
+  uic->P_HP = debugLine(debugP, "P_HP", 35);
+  uic->P_Pow = debugLine(debugP, "P_Pow", -5);
+  uic->P_str = debugLine(debugP, "P_str", -45);
+  uic->tObj = debugLine(debugP, "TurnCount", -85);
+  uic->E_Anime = debugLine(debugE, "E_Anime", 75);
+  uic->E_HP = debugLine(debugE, "E_HP", 35);
+  uic->E_Pow = debugLine(debugE, "E_Pow", -5);
+  uic->E_str = debugLine(debugE, "E_str", -45);
+  uic->DebugListP = debugP;
+  uic->DebugListE = debugE;
+
+  GameObject* battleGo = GameObject::Create("BattleMain");
+  BattleMain* battle = makeBattle(battleGo);
+  battleGo->AddComponent<ShareControllor>();
+  battle->AudioControl = audio;
+  battle->PlayerGo = "Heroine";
+  battle->StageCharacter = "Rival" + n;
+  battle->StageBackGround = "StageBackGround" + n;
+  battle->GageAnime = gaugeAnime;
+  battle->UIc = uic;
+  battle->UI_ContollorSC = uic;
+  battle->PCon = playerConsole;
+  battle->ECon = enemyConsole;
+  battle->scr = score;
+  battle->Guide1Animator = hint1->GetComponent<Animator>();
+  battle->Guide2Animator = hint2->GetComponent<Animator>();
+  battle->TrailNew = "BattleTrail";
+  battle->TrailBase = "BattleTrailMarker";
+}
+
+void RegisterBattleScenes() {
+  RegisterBattleTemplates();
+  for (int stage = 0; stage < kBattleStages; ++stage)
+    engine::SceneManager::Register("GameMainS" + std::to_string(stage + 1), [stage] {
+      BuildBattleScene(stage, [](GameObject* go) { return go->AddComponent<BattleMain>(); });
+    });
+}
+
+}  // namespace scenes
