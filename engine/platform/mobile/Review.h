@@ -13,7 +13,7 @@
 #include "engine/platform/DateTime.h"
 #include "engine/ui/Font.h"
 
-namespace engine::mobile {
+namespace engine {
 
 /// The texts of the review dialog (font null: the default font).
 struct ReviewDialogContent {
@@ -55,4 +55,4 @@ class Review {
   [[nodiscard]] static const char* AnswerName(ReviewAnswer answer);
 };
 
-}  // namespace engine::mobile
+}  // namespace engine
