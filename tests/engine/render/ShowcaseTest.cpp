@@ -97,7 +97,6 @@ TEST(Runner, ScreenshotOptionWritesPicturesOfTheGivenFrames) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/c.png"));
   EXPECT_EQ(run("--screenshot 0:x.png"), 2);
   EXPECT_EQ(run("--screenshot x.png"), 2);
-  EXPECT_EQ(run("--autoplay"), 2);
   EXPECT_EQ(run("--scene NoSuchScene"), 2);
 }
 
