@@ -7,11 +7,13 @@
 
 namespace engine {
 
+namespace {
+// Systems without a seed of their own take the next of a sequence: different from one another,
+// the same in every run.
+uint32_t nextDefaultSeed = 0x5EED;
+}  // namespace
+
 void ParticleSystem::Awake() {
-  if (!seeded_) {
-    rng_.seed(randomSeed ? randomSeed : 0x5EEDu);
-    seeded_ = true;
-  }
   if (main.playOnAwake) Play();
 }
 
@@ -21,10 +23,6 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Play() {
-  if (!seeded_) {
-    rng_.seed(randomSeed ? randomSeed : 0x5EEDu);
-    seeded_ = true;
-  }
   if (paused_) {
     paused_ = false;
     if (playing_) return;
@@ -46,13 +44,7 @@ void ParticleSystem::Pause() { paused_ = true; }
 
 void ParticleSystem::Clear() { particles_.clear(); }
 
-void ParticleSystem::Emit(int count) {
-  if (!seeded_) {
-    rng_.seed(randomSeed ? randomSeed : 0x5EEDu);
-    seeded_ = true;
-  }
-  Spawn(count);
-}
+void ParticleSystem::Emit(int count) { Spawn(count); }
 
 float ParticleSystem::Pick(const MinMaxCurve& c) {
   if (c.min == c.max) return c.min;
@@ -61,6 +53,10 @@ float ParticleSystem::Pick(const MinMaxCurve& c) {
 }
 
 void ParticleSystem::Spawn(int count) {
+  if (!seeded_) {  // at the first emission, so that a seed set after AddComponent counts
+    rng_.seed(randomSeed ? randomSeed : nextDefaultSeed++);
+    seeded_ = true;
+  }
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   float rot = main.worldSpace ? transform()->eulerZ() : 0;
   Vector3 origin = main.worldSpace ? transform()->position() : Vector3{};

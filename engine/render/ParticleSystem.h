@@ -93,7 +93,8 @@ class ParticleSystem : public Renderer {
   LifetimeModule overLifetime;
   /// The picture of each particle (null: a filled square).
   SpritePtr sprite;
-  /// Seed of the system's generator; 0 gives a fixed default seed.
+  /// Seed of the system's generator, taken at the first emission; 0 takes the next of a fixed
+  /// sequence (systems differ from one another, and are the same in every run).
   uint32_t randomSeed = 0;
 
   /// Starts (or restarts after Stop) emitting from the beginning of a cycle.

@@ -24,7 +24,11 @@
 
 namespace engine {
 namespace {
-RenderSystem* current = nullptr;
+// Every renderer alive, the current one last.
+std::vector<RenderSystem*>& alive() {
+  static std::vector<RenderSystem*> list;
+  return list;
+}
 constexpr size_t kTextureBudget = 256u << 20;
 constexpr int kMaxTextureSide = 4096;
 // A sprite drawn at more sizes than this within a short time (it is being scaled) gets its
@@ -415,10 +419,13 @@ RenderSystem::~RenderSystem() {
   impl_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
-  if (current == this) current = nullptr;
+  std::erase(alive(), this);
+  // The renderer made before this one is current again (with its surface size).
+  if (RenderSystem* prev = Current(); prev && !prev->windowed())
+    Screen::width = prev->outputWidth(), Screen::height = prev->outputHeight();
 }
 
-RenderSystem* RenderSystem::Current() { return current; }
+RenderSystem* RenderSystem::Current() { return alive().empty() ? nullptr : alive().back(); }
 
 std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int height) {
   sdl::InitCore();
@@ -436,7 +443,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int heigh
   }
   rs->impl_->renderer = rs->renderer_;
   Screen::width = width, Screen::height = height;
-  current = rs.get();
+  alive().push_back(rs.get());
   return rs;
 }
 
@@ -453,26 +460,32 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, 
   rs->drawEveryFrame = true;
   Screen::width = static_cast<int>(WorldView::kWorldWidth), Screen::height = static_cast<int>(WorldView::kWorldHeight);
   rs->OnOutputResized();
-  current = rs.get();
+  alive().push_back(rs.get());
   return rs;
 }
 
+// The hooks serve the current renderer, whichever that is when the frame runs.
 void RenderSystem::Install(Engine& engine) {
-  Uninstall();
   engine_ = &engine;
-  engine.SetHook(Phase::Draw, "render.draw", [this] {
-    if (drawEveryFrame || !captures_.empty()) DrawFrame();
+  engine.SetHook(Phase::Draw, "render.draw", [] {
+    RenderSystem* r = Current();
+    if (r && r->engine_ == Engine::Current() && (r->drawEveryFrame || !r->captures_.empty())) r->DrawFrame();
   });
-  engine.SetHook(Phase::Capture, "render.capture", [this] { RunCaptures(); });
+  engine.SetHook(Phase::Capture, "render.capture", [] {
+    RenderSystem* r = Current();
+    if (r && r->engine_ == Engine::Current()) r->RunCaptures();
+  });
 }
 
 void RenderSystem::Uninstall() {
   if (!engine_) return;
-  if (Engine::Current() == engine_) {
-    engine_->RemoveHook(Phase::Draw, "render.draw");
-    engine_->RemoveHook(Phase::Capture, "render.capture");
-  }
+  Engine* e = engine_;
   engine_ = nullptr;
+  if (Engine::Current() != e) return;
+  for (RenderSystem* r : alive())
+    if (r != this && r->engine_ == e) return;  // another renderer still serves this engine
+  e->RemoveHook(Phase::Draw, "render.draw");
+  e->RemoveHook(Phase::Capture, "render.capture");
 }
 
 int RenderSystem::outputWidth() const {
@@ -613,7 +626,15 @@ void RenderSystem::EnsureDrawn() {
 
 std::shared_ptr<Texture2D> RenderSystem::ReadPixels() {
   if (!renderer_) return nullptr;
-  EnsureDrawn();
+  // Off-screen drawing is cheap and nobody else draws: show the state as it is now.
+  if (window_)
+    EnsureDrawn();
+  else
+    DrawFrame();
+  return ReadBack();
+}
+
+std::shared_ptr<Texture2D> RenderSystem::ReadBack() {
   int w = outputWidth(), h = outputHeight();
   auto tex = std::make_shared<Texture2D>(w, h);
   tex->name = "capture";
@@ -644,7 +665,8 @@ void RenderSystem::RunCaptures() {
   if (captures_.empty()) return;
   auto list = std::move(captures_);
   captures_.clear();
-  auto pixels = ReadPixels();
+  EnsureDrawn();
+  auto pixels = ReadBack();
   for (auto& c : list) {
     bool ok = pixels && pixels->SaveToFile(c.path);
     if (!ok) Log::Error("screenshot: cannot write " + c.path);

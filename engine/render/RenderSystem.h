@@ -1,7 +1,8 @@
 #pragma once
 // The drawing of a frame: into a window, or off-screen onto a software surface.
 //
-// One RenderSystem exists at a time (the current one). Install puts it into the frame: it
+// The current RenderSystem is the one created last (when it goes, the one before it is
+// current again). Install puts the renderer into an engine's frame: it
 // draws in the Draw phase (every frame in a window; off-screen only in frames whose picture
 // is asked for, since nobody looks at the others) and serves screen captures in the Capture
 // phase, after the routines that wait for the end of the frame.
@@ -53,10 +54,11 @@ class RenderSystem {
   RenderSystem(const RenderSystem&) = delete;
   RenderSystem& operator=(const RenderSystem&) = delete;
 
-  /// The renderer in use (the last one created and not destroyed), or null.
+  /// The renderer in use (the last one created and not yet destroyed), or null.
   [[nodiscard]] static RenderSystem* Current();
 
-  /// Puts the drawing and capture hooks into the engine's frame.
+  /// Puts the drawing and capture hooks into the engine's frame (they serve whichever renderer
+  /// installed on that engine is current).
   void Install(Engine& engine);
   /// Takes the hooks out again.
   void Uninstall();
@@ -67,7 +69,8 @@ class RenderSystem {
   void DrawFrame();
   /// Draws now unless a frame was already drawn in this engine frame.
   void EnsureDrawn();
-  /// The pixels of the last frame drawn (drawing one first if none was drawn in this frame).
+  /// The pixels of the current state: off-screen it is drawn now; in a window, the frame drawn
+  /// in this engine frame (drawn first if there was none).
   [[nodiscard]] std::shared_ptr<Texture2D> ReadPixels();
   /// Asks for a picture of this frame: written to the file (PNG or JPEG by extension) in the
   /// Capture phase, then done(true/false) is called.
@@ -98,6 +101,7 @@ class RenderSystem {
  private:
   RenderSystem();
   void RunCaptures();
+  std::shared_ptr<Texture2D> ReadBack();
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -37,6 +37,7 @@ struct Registry {
   std::map<std::string, std::shared_ptr<FileData>> files;        // by resolved path
   std::map<std::string, std::shared_ptr<Sprite>> byKey;          // path|ppu|pivot
   std::map<std::string, std::shared_ptr<Sprite>> byName;         // registered names
+  std::map<std::string, std::shared_ptr<Sprite>> found;          // what Find resolved, misses included
   std::unordered_map<uint64_t, std::shared_ptr<FileData>> byId;  // sprite uid -> file
 };
 Registry& reg() {
@@ -132,7 +133,9 @@ std::shared_ptr<FileData> LoadFile(const std::string& full) {
     fd->vector = true;
     fd->svg = std::move(*text);
     if (!SvgSize(fd->svg, fd->width, fd->height)) {
-      SDL_Surface* s = IMG_LoadSVG_RW(sdl::MemoryReader(fd->svg.data(), fd->svg.size()));
+      SDL_RWops* rw = sdl::MemoryReader(fd->svg.data(), fd->svg.size());
+      SDL_Surface* s = IMG_LoadSVG_RW(rw);
+      SDL_RWclose(rw);
       if (!s) return nullptr;
       fd->width = static_cast<float>(s->w), fd->height = static_cast<float>(s->h);
       SDL_FreeSurface(s);
@@ -233,18 +236,23 @@ void Sprite::Register(const std::string& name, std::shared_ptr<Sprite> sprite) {
 std::shared_ptr<Sprite> Sprite::Find(const std::string& nameOrPath) {
   auto& r = reg();
   if (auto it = r.byName.find(nameOrPath); it != r.byName.end()) return it->second;
+  // Animations look sprites up every frame: remember what a name resolved to, misses included.
+  if (auto it = r.found.find(nameOrPath); it != r.found.end()) return it->second;
+  std::shared_ptr<Sprite> s;
   for (const std::string& candidate : {nameOrPath, nameOrPath + ".svg", nameOrPath + ".png"}) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(SpriteAssets::Resolve(candidate), ec)) return Load(candidate);
+    if (std::filesystem::is_regular_file(SpriteAssets::Resolve(candidate), ec) && (s = Load(candidate))) break;
   }
-  Log::Error("Sprite: no sprite named " + nameOrPath);
-  return nullptr;
+  if (!s) Log::Error("Sprite: no sprite named " + nameOrPath);
+  r.found[nameOrPath] = s;
+  return s;
 }
 
 void Sprite::ClearCache() {
   auto& r = reg();
   r.byKey.clear();
   r.byName.clear();
+  r.found.clear();
   r.files.clear();
   r.byId.clear();
 }
@@ -260,7 +268,11 @@ SDL_Surface* SpriteAssets::RasteriseSvg(const Sprite& sprite, int width, int hei
   if (it == reg().byId.end() || !it->second->vector || width <= 0 || height <= 0) return nullptr;
   const FileData& fd = *it->second;
   SDL_Surface* s = nullptr;
-  if (!fd.needsRsvg) s = IMG_LoadSizedSVG_RW(sdl::MemoryReader(fd.svg.data(), fd.svg.size()), width, height);
+  if (!fd.needsRsvg) {
+    SDL_RWops* rw = sdl::MemoryReader(fd.svg.data(), fd.svg.size());
+    s = IMG_LoadSizedSVG_RW(rw, width, height);  // leaves the stream open
+    SDL_RWclose(rw);
+  }
   if (!s) s = RsvgRender(fd.svg, width, height);
   return sdl::ToRGBA32(s);
 }

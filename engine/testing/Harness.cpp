@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
@@ -44,11 +45,15 @@ Harness::Harness(Options options) {
   Screen::Reset();
   Random::InitState(options.seed);
   PlayerPrefs::Load(dataDir_);
+  Audio::UseSilent();
   engine_ = std::make_unique<Engine>();
+  renderer_ = RenderSystem::CreateOffscreen(1080, 1920);
+  if (renderer_) renderer_->Install(*engine_);
 }
 
 Harness::~Harness() {
   engine_.reset();
+  renderer_.reset();
   PlayerPrefs::Reset();
   Trace::RemoveListener(listener_);
   Trace::SetStateProvider(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The headless harness for tests: one engine with a fixed step, a seed, a temporary data
-// directory and captured logs and trace events.
+// directory, captured logs and trace events, an off-screen renderer (frames are drawn only when
+// a picture is asked for) and a fresh silent audio recorder.
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine::testing {
 
@@ -31,6 +33,8 @@ class Harness {
 
   /// The engine.
   [[nodiscard]] Engine& engine() { return *engine_; }
+  /// The off-screen renderer (1080 x 1920).
+  [[nodiscard]] RenderSystem& renderer() { return *renderer_; }
   /// Runs frames of 1/60 s.
   void Step(int frames = 1);
   /// Runs frames until the condition holds; false if it did not within maxFrames.
@@ -64,6 +68,7 @@ class Harness {
 
  private:
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<RenderSystem> renderer_;
   std::string dataDir_;
   bool ownDir_ = false;
   int sink_ = 0;

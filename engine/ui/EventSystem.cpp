@@ -106,9 +106,9 @@ bool EventSystem::IsPointerOverGameObject() const {
 }
 
 void EventSystem::Process() {
+  RectTransform::ApplyAll();
   bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0);
   if (!down && !up) return;
-  RectTransform::ApplyAll();
   Vector3 p3 = Input::mousePosition();
   Vector2 p{p3.x, p3.y};
   if (down) {

@@ -1,7 +1,9 @@
 #pragma once
 // The UI event system: which control the pointer pressed, and clicks.
 //
-// It runs in the Input phase of the frame, after input is latched and before any Update:
+// It runs in the Input phase of the frame, after input is latched and before any Update. It
+// first applies the layout of every RectTransform (so that elements are where their fields
+// say), then:
 //  - on a press, the UI elements under the pointer are hit-tested from the topmost down
 //    (later canvases over earlier ones, later siblings over earlier ones). An element is hit
 //    when it is an active raycastTarget Graphic containing the point, accepted by every

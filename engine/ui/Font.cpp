@@ -34,45 +34,63 @@ bool InitTtf() {
   return ok;
 }
 
-// The collection file and face index of a face: fontconfig first, then the Debian path.
-bool Locate(FontFace face, bool bold, std::string& file, int& index) {
+struct Location {
+  std::string file;
+  int index = 0;
+};
+
+// Asks fontconfig for a face of the collection; false when it has none.
+bool AskFontconfig(FontFace face, bool bold, Location& out) {
   std::string family = std::string("Noto Sans CJK ") + FaceTag(face);
-  if (FcInit()) {
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    bool found = false;
-    if (match) {
-      FcChar8* fam = nullptr;
-      FcChar8* path = nullptr;
-      int idx = 0, weight = 0;
-      if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
-          FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
-          std::string(reinterpret_cast<char*>(fam)) == family) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &idx);
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        if ((weight >= FC_WEIGHT_BOLD) == bold) {
-          file = reinterpret_cast<char*>(path);
-          index = idx;
-          found = true;
-        }
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcPattern* match = FcFontMatch(nullptr, pat, &res);
+  bool found = false;
+  if (match) {
+    FcChar8* fam = nullptr;
+    FcChar8* path = nullptr;
+    int idx = 0, weight = 0;
+    // fontconfig answers with some other font when the family is missing: check it.
+    if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
+        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
+        std::string(reinterpret_cast<char*>(fam)) == family) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &idx);
+      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+      if ((weight >= FC_WEIGHT_BOLD) == bold) {
+        out = {reinterpret_cast<char*>(path), idx};
+        found = true;
       }
-      FcPatternDestroy(match);
     }
-    FcPatternDestroy(pat);
-    if (found) return true;
+    FcPatternDestroy(match);
   }
-  // The collection as Debian installs it: faces JP, KR, SC, TC, HK in this order.
-  std::string path = std::string("/usr/share/fonts/opentype/noto/NotoSansCJK-") + (bold ? "Bold" : "Regular") + ".ttc";
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  file = path;
-  index = static_cast<int>(face);
-  return true;
+  FcPatternDestroy(pat);
+  return found;
+}
+
+// The collection file and face index of each face and weight: fontconfig first, then the
+// path where Debian installs the collection (faces JP, KR, SC, TC, HK in this order). Looked up
+// once; an empty file means the face is missing.
+const Location& Locate(FontFace face, bool bold) {
+  static const std::array<Location, 8> table = [] {
+    std::array<Location, 8> t;
+    bool fc = FcInit();
+    for (int f = 0; f < 4; ++f)
+      for (int b = 0; b < 2; ++b) {
+        Location& loc = t[size_t(f * 2 + b)];
+        if (fc && AskFontconfig(static_cast<FontFace>(f), b != 0, loc)) continue;
+        std::string path =
+            std::string("/usr/share/fonts/opentype/noto/NotoSansCJK-") + (b ? "Bold" : "Regular") + ".ttc";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) loc = {path, f};
+      }
+    if (fc) FcFini();
+    return t;
+  }();
+  return table[size_t(static_cast<int>(face) * 2 + (bold ? 1 : 0))];
 }
 
 std::string MissingMessage() {
@@ -116,13 +134,12 @@ std::shared_ptr<Font> Font::Get(FontFace face, bool bold) {
   static bool warned = false;
   auto key = std::make_pair(static_cast<int>(face), bold);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-  std::string file;
-  int index = 0;
+  const Location& loc = Locate(face, bold);
   std::shared_ptr<Font> font;
-  if (Locate(face, bold, file, index)) {
-    font = std::make_shared<Font>(face, bold, file, index);
+  if (!loc.file.empty()) {
+    font = std::make_shared<Font>(face, bold, loc.file, loc.index);
     if (!font->Open()) {
-      Log::Error("Font: cannot open " + file + ": " + TTF_GetError());
+      Log::Error("Font: cannot open " + loc.file + ": " + TTF_GetError());
       font = nullptr;
     }
   }
@@ -153,14 +170,13 @@ std::shared_ptr<Font> Font::Find(const std::string& name) {
 }
 
 bool Font::CheckAvailable(std::string& error) {
-  std::string file;
-  int index = 0;
-  if (!Locate(FontFace::JP, false, file, index)) {
+  const Location& loc = Locate(FontFace::JP, false);
+  if (loc.file.empty()) {
     error = MissingMessage();
     return false;
   }
   if (!Get(FontFace::JP)) {
-    error = "cannot open the font " + file + " (" + kPackage + ")";
+    error = "cannot open the font " + loc.file + " (" + kPackage + ")";
     return false;
   }
   return true;

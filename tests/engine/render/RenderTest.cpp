@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Random.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/testing/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+// A sprite of one colour, made in code: 100 x 100 units.
+SpritePtr Solid(Color32 c, int size = 100) {
+  auto tex = std::make_shared<Texture2D>(size, size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) tex->SetPixel(x, y, c);
+  tex->Apply();
+  return Sprite::Create(tex, Rect{0, 0, float(size), float(size)});
+}
+
+SpriteRenderer* Place(const std::string& name, SpritePtr s, Vector3 at, int order = 0) {
+  GameObject* go = GameObject::Create(name);
+  go->transform()->localPosition = at;
+  auto* r = go->AddComponent<SpriteRenderer>();
+  r->sprite = std::move(s);
+  r->sortingOrder = order;
+  return r;
+}
+
+// World position to the pixel of a 1080 x 1920 capture (y from the bottom).
+Color32 At(const Texture2D& t, float x, float y) { return t.GetPixel(int(540 + x), int(960 + y)); }
+
+class RenderTest : public ::testing::Test {
+ protected:
+  engine::testing::Harness h;
+  std::unique_ptr<RenderSystem> renderer = RenderSystem::CreateOffscreen(1080, 1920);
+  void SetUp() override { renderer->Install(h.engine()); }
+};
+
+const Color32 kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255};
+
+TEST_F(RenderTest, SpritesDrawInSortingOrderWithTintFlipAndAlpha) {
+  Place("Back", Solid(kRed), {0, 0, 0}, 1);
+  Place("Front", Solid(kBlue), {50, 0, 0}, 0);  // lower order: drawn first, under
+  auto* half = Place("Half", Solid({255, 255, 255, 255}), {-300, 300, 0});
+  half->color = Color{0, 1, 0, 0.5f};
+  auto px = renderer->ReadPixels();
+  EXPECT_EQ(At(*px, 20, 0), kRed) << "the higher sorting order is on top";
+  EXPECT_EQ(At(*px, 80, 0), kBlue);
+  EXPECT_EQ(At(*px, 200, 0), kBlack) << "the camera background outside the sprites";
+  Color32 g = At(*px, -300, 300);
+  EXPECT_EQ(g.r, 0);
+  EXPECT_NEAR(g.g, 128, 2);
+  GameObject::Find("Front")->GetComponent<SpriteRenderer>()->sortingLayer = 1;
+  px = renderer->ReadPixels();
+  EXPECT_EQ(At(*px, 20, 0), kBlue) << "the sorting layer outranks the order";
+}
+
+TEST_F(RenderTest, CameraBackgroundAndLetterbox) {
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->tag = "MainCamera";
+  cam->transform()->localPosition = {100, 0, -10};
+  cam->AddComponent<Camera>()->backgroundColor = Color::FromBytes(10, 20, 30);
+  Place("S", Solid(kRed), {100, 0, 0});
+  auto px = renderer->ReadPixels();
+  EXPECT_EQ(At(*px, 0, 0), kRed) << "the camera centre is the screen centre";
+  EXPECT_EQ(At(*px, 300, 300), (Color32{10, 20, 30, 255}));
+  // A wider surface: the world is letterboxed with black bars.
+  renderer.reset();
+  renderer = RenderSystem::CreateOffscreen(1600, 1920);
+  px = renderer->ReadPixels();
+  EXPECT_EQ(px->width(), 1600);
+  EXPECT_EQ(px->GetPixel(100, 960), kBlack);
+  EXPECT_EQ(px->GetPixel(800, 960), kRed);
+  EXPECT_EQ(px->GetPixel(800 + 400, 960), (Color32{10, 20, 30, 255}));
+}
+
+TEST_F(RenderTest, CapturesAsPngAndJpeg) {
+  Place("S", Solid(kRed, 200), {0, 0, 0});
+  engine::testing::TempDir dir;
+  std::string png = dir.path() + "/frame.png", jpg = dir.path() + "/frame.jpg";
+  std::vector<bool> done;
+  renderer->RequestCapture(png, [&](bool ok) { done.push_back(ok); });
+  renderer->RequestCapture(jpg, [&](bool ok) { done.push_back(ok); });
+  h.Step();  // drawn in the Draw phase, written in the Capture phase
+  EXPECT_EQ(done, (std::vector<bool>{true, true}));
+  for (const std::string& path : {png, jpg}) {
+    auto t = Texture2D::LoadFromFile(path);
+    ASSERT_TRUE(t) << path;
+    EXPECT_EQ(t->width(), 1080);
+    EXPECT_EQ(t->height(), 1920);
+    Color32 c = t->GetPixel(540, 960);
+    EXPECT_GT(c.r, 240);
+    EXPECT_LT(c.g + c.b, 20);
+    EXPECT_LT(t->GetPixel(10, 10).r, 10);
+  }
+  auto bytes = ReadFileBounded(jpg);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(static_cast<unsigned char>((*bytes)[0]), 0xFF) << "a JPEG file";
+  EXPECT_EQ(static_cast<unsigned char>((*bytes)[1]), 0xD8);
+  // Game code's capture goes into the data directory; the JPEG encoder is there for sharing.
+  ScreenCapture::CaptureScreenshot("shots/one.png");
+  h.Step();
+  EXPECT_TRUE(std::filesystem::exists(h.dataDir() + "/shots/one.png"));
+  auto shot = ScreenCapture::CaptureScreenshotAsTexture();
+  ASSERT_TRUE(shot);
+  std::vector<uint8_t> encoded = shot->EncodeToJPG(80);
+  Texture2D back(0, 0);
+  ASSERT_TRUE(back.LoadImage(encoded));
+  EXPECT_EQ(back.width(), 1080);
+  // Headless frames are drawn only when a picture is wanted.
+  long long drawn = renderer->stats().framesDrawn;
+  h.Step(5);
+  EXPECT_EQ(renderer->stats().framesDrawn, drawn);
+  // A capture that cannot be written reports it.
+  renderer->RequestCapture(dir.path() + "/missing/dir/x.png", [&](bool ok) { done.push_back(ok); });
+  h.Step();
+  EXPECT_FALSE(done.back());
+}
+
+TEST(Texture, LoadImageRefusesWhatItShouldNotDecode) {
+  Texture2D t(2, 2);
+  t.SetPixel(0, 0, {1, 2, 3, 4});
+  auto png = t.EncodeToPNG();
+  Texture2D back(0, 0);
+  ASSERT_TRUE(back.LoadImage(png));
+  EXPECT_EQ(back.GetPixel(0, 0), (Color32{1, 2, 3, 4}));
+  // Not a picture; a PNG whose header claims 100000 x 100000 pixels; a picture over the limit.
+  EXPECT_FALSE(back.LoadImage({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}));
+  std::vector<uint8_t> huge(png.begin(), png.begin() + 33);
+  huge[16] = 0, huge[17] = 1, huge[18] = 0x86, huge[19] = 0xA0;  // width 100000
+  huge[20] = 0, huge[21] = 1, huge[22] = 0x86, huge[23] = 0xA0;
+  EXPECT_FALSE(back.LoadImage(huge));
+  EXPECT_FALSE(back.LoadImage(png, 1, 1));
+  EXPECT_EQ(back.width(), 2) << "a refused picture leaves the image as it was";
+  EXPECT_FALSE(back.LoadImage({}));
+}
+
+TEST_F(RenderTest, VectorSpritesAreRasterisedOnceAtTheDrawnSize) {
+  auto flower = Sprite::Load("engine/flower.svg");
+  ASSERT_TRUE(flower);
+  EXPECT_EQ(flower->size(), (Vector2{320, 320}));
+  EXPECT_EQ(flower->name, "flower");
+  EXPECT_EQ(Sprite::Load("engine/flower.svg"), flower) << "cached";
+  EXPECT_EQ(Sprite::Load("engine/flower.svg", 2)->size(), (Vector2{160, 160}));
+  auto* r = Place("F", flower, {0, 0, 0});
+  renderer->drawEveryFrame = true;
+  h.Step(3);
+  EXPECT_EQ(renderer->stats().spriteRasterisations, 1);
+  auto px = renderer->ReadPixels();
+  Color32 centre = At(*px, 0, 0), petal = At(*px, 0, 110), outside = At(*px, 0, 170);
+  EXPECT_GT(centre.r, 200);
+  EXPECT_GT(centre.g, 150) << "the yellow centre";
+  EXPECT_GT(petal.r, 200);
+  EXPECT_LT(petal.g, 160) << "a pink petal";
+  EXPECT_EQ(outside, kBlack);
+  r->transform()->localScale = {0.5f, 0.5f, 1};
+  h.Step();
+  EXPECT_EQ(renderer->stats().spriteRasterisations, 2) << "a new size is rasterised once";
+  EXPECT_EQ(At(*renderer->ReadPixels(), 0, 110), kBlack);
+  // A sprite scaled a little more every frame is not rasterised every frame.
+  for (int i = 0; i < 60; ++i) {
+    r->transform()->localScale = {0.5f + 0.01f * float(i), 0.5f + 0.01f * float(i), 1};
+    h.Step();
+  }
+  EXPECT_LT(renderer->stats().spriteRasterisations, 20);
+  EXPECT_EQ(Sprite::Load("engine/missing.svg"), nullptr);
+  EXPECT_TRUE(h.HasLog("Sprite: cannot load"));
+}
+
+TEST_F(RenderTest, SpriteAnimationKeys) {
+  auto* r = Place("S", nullptr, {0, 0, 0});
+  EXPECT_TRUE(r->SetAnimatedFloat("color.a", 0.25f));
+  EXPECT_TRUE(r->SetAnimatedFloat("color.g", 0.5f));
+  EXPECT_FALSE(r->SetAnimatedFloat("size", 1));
+  EXPECT_EQ(r->color, (Color{1, 0.5f, 1, 0.25f}));
+  EXPECT_TRUE(r->SetAnimatedText("sprite", "engine/spark"));
+  ASSERT_TRUE(r->sprite);
+  EXPECT_EQ(r->sprite->name, "spark");
+  Sprite::Register("hero_idle", Solid(kRed));
+  r->SetAnimatedText("sprite", "hero_idle");
+  EXPECT_EQ(r->sprite, Sprite::Find("hero_idle"));
+  // An animation naming a missing sprite every frame logs it once.
+  for (int i = 0; i < 3; ++i) r->SetAnimatedText("sprite", "no_such_sprite");
+  EXPECT_EQ(r->sprite, nullptr);
+  EXPECT_EQ(h.CountLog("Sprite: no sprite named no_such_sprite"), 1);
+}
+
+TEST_F(RenderTest, LinesAndMeshes) {
+  auto* line = GameObject::Create("Line")->AddComponent<LineRenderer>();
+  line->positionCount(3);
+  line->SetPosition(0, {-400, -500, 0});
+  line->SetPosition(1, {0, -500, 0});
+  line->SetPosition(2, {0, -100, 0});
+  line->SetPosition(3, {1, 1, 0});
+  EXPECT_TRUE(h.HasLog("LineRenderer.SetPosition: index 3"));
+  EXPECT_EQ(line->positionCount(), 3);
+  line->startWidth = line->endWidth = 20;
+  line->startColor = line->endColor = Color{0, 1, 0, 1};
+  // The battle's band: two triangles from a mesh.
+  GameObject* band = GameObject::Create("Band");
+  auto mesh = band->AddComponent<MeshFilter>()->mesh();
+  mesh->vertices = {{200, 200, -100}, {200, 400, -100}, {400, 200, -100},
+                    {400, 200, -100}, {200, 400, -100}, {400, 400, -100}};
+  mesh->triangles = {0, 1, 2, 3, 4, 5};
+  mesh->uv = {{0, 1}, {1, 1}, {0, 0}, {0, 0}, {1, 1}, {1, 0}};
+  mesh->RecalculateNormals();
+  band->AddComponent<MeshRenderer>()->color = Color{0, 0, 1, 1};
+  auto px = renderer->ReadPixels();
+  EXPECT_EQ(At(*px, -200, -500), (Color32{0, 255, 0, 255}));
+  EXPECT_EQ(At(*px, 0, -300), (Color32{0, 255, 0, 255}));
+  EXPECT_EQ(At(*px, -200, -530), kBlack);
+  EXPECT_EQ(At(*px, 300, 300), kBlue);
+  EXPECT_EQ(At(*px, 450, 300), kBlack);
+}
+
+TEST_F(RenderTest, ParticlesPlayOnCreationForTheirDurationWithoutTouchingTheGameRandom) {
+  std::mt19937 before = Random::gen();
+  GameObject* go = GameObject::Create("Burst");
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->main.duration = 0.5f;
+  ps->main.startLifetime = 0.5f;
+  ps->emission.bursts = {{0, 30}};
+  EXPECT_TRUE(ps->isPlaying()) << "plays on creation";
+  h.Step();
+  EXPECT_EQ(ps->particleCount(), 30);
+  auto px = renderer->ReadPixels();
+  int lit = 0;
+  for (int y = 700; y < 1220; y += 4)
+    for (int x = 280; x < 800; x += 4) lit += px->GetPixel(x, y).r > 0;
+  EXPECT_GT(lit, 30) << "particles are drawn around the emitter";
+  h.Step(35);
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_FALSE(ps->isPlaying()) << "a cycle that does not loop ends with its last particle";
+  EXPECT_TRUE(Random::gen() == before) << "the game random sequence is untouched";
+  ps->Play();
+  h.Step();
+  EXPECT_EQ(ps->particleCount(), 30);
+  ps->Stop(true);
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_FALSE(ps->isPlaying());
+  // The same system gives the same particles every time; the seed changes them.
+  std::vector<ParticleSystem*> systems;
+  for (uint32_t seed : {7u, 7u, 8u}) {
+    systems.push_back(GameObject::Create("P")->AddComponent<ParticleSystem>());
+    systems.back()->randomSeed = seed;
+  }
+  h.Step(10);
+  EXPECT_GT(systems[0]->bounds().width, 0);
+  EXPECT_EQ(systems[0]->bounds(), systems[1]->bounds());
+  EXPECT_NE(systems[0]->bounds(), systems[2]->bounds());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HarnessRendering, CapturesWorkInEveryTestAndTheRecorderStartsEmpty) {
+  for (int run = 0; run < 2; ++run) {
+    engine::testing::Harness h;
+    EXPECT_EQ(RenderSystem::Current(), &h.renderer());
+    ASSERT_NE(Audio::recorder(), nullptr);
+    EXPECT_TRUE(Audio::recorder()->events().empty());
+    Audio::recorder()->Record({});
+    ScreenCapture::CaptureScreenshot("image.png");
+    h.Step();
+    EXPECT_TRUE(std::filesystem::exists(h.dataDir() + "/image.png"));
+    auto t = ScreenCapture::CaptureScreenshotAsTexture();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 1080);
+  }
+  EXPECT_EQ(RenderSystem::Current(), nullptr);
+}
+
+}  // namespace
