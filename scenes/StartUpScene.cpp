@@ -41,8 +41,8 @@ GameObject* MakeDebugWindow(Transform* canvas) {
   const char* specials[] = {"StaffRoll", "Teabreak", "Store_BTN", "Title_BTN"};
   const char* specialCaptions[] = {"Staff roll", "Tea break", "Store", "Title"};
   for (int i = 0; i < 4; ++i)
-    MakeButton(window->transform(), specials[i], specials[i], specialCaptions[i], {-280.0f + (i % 2) * 560, -260.0f - (i / 2) * 170},
-               {520, 130});
+    MakeButton(window->transform(), specials[i], specials[i], specialCaptions[i],
+               {-280.0f + (i % 2) * 560, -260.0f - (i / 2) * 170}, {520, 130});
   return window;
 }
 

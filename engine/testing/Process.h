@@ -1,9 +1,8 @@
 #pragma once
 // Running the velmora program from a test and reading what it wrote.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine::testing {
 

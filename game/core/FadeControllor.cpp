@@ -18,6 +18,4 @@ void FadeControllor::SetFade(int s) {
   ani->Play(aclip[s]->name);
 }
 
-bool FadeControllor::GetFadeEnd() const {
-  return ani && ani->GetCurrentAnimatorStateInfo(0).normalizedTime > 1.0f;
-}
+bool FadeControllor::GetFadeEnd() const { return ani && ani->GetCurrentAnimatorStateInfo(0).normalizedTime > 1.0f; }

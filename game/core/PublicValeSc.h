@@ -2,13 +2,20 @@
 // The game state that crosses scenes: stage, next story scene, language, score, debug switches
 // and the tuning panel's per-stage fighter tables. Lives on the persistent "PublicValue" object.
 #include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
 
 /// Display languages; 0 to 5 are also the text-table columns and the values of AppLanguage.
-enum class LanguageNo : int { Japanese = 0, English = 1, Chinese_T = 2, Chinese_S = 3, Korean = 4, French = 5, Other = 6 };
+enum class LanguageNo : int {
+  Japanese = 0,
+  English = 1,
+  Chinese_T = 2,
+  Chinese_S = 3,
+  Korean = 4,
+  French = 5,
+  Other = 6
+};
 
 /// The global state component.
 class PublicValeSc : public engine::Component {

@@ -202,7 +202,8 @@ void StartUp::OnValueChanged(Dropdown* Dp) {
   if (!Dp || !Pvc) return;
   int v = Dp->value();
   LangNo = static_cast<LanguageNo>(v);
-  static const char* kLabels[] = {"日本語:", "英語:", "中国語:", "中国語:", "韓国語:", "フランス語:", "言語その他→英語:"};
+  static const char* kLabels[] = {
+      "日本語:", "英語:", "中国語:", "中国語:", "韓国語:", "フランス語:", "言語その他→英語:"};
   static const int kLanguage[] = {0, 1, 2, 3, 4, 5, 1};
   if (v < 0 || v > 6) return;
   Log::Info(std::string(kLabels[v]) + Application::systemLanguageTag());

@@ -37,9 +37,12 @@ void FillFromTable(ScriptData* rows, size_t N, std::string_view table) {
     for (int cell = 0; cell < 10; ++cell) {
       size_t tab = line.find('\t');
       std::string_view v = line.substr(0, tab);
-      if (cell == 0) d.ScriptID_Name = v;
-      else if (cell == 1) d.ScriptCommand = v;
-      else d.ScriptBody[cell - 2] = v;
+      if (cell == 0)
+        d.ScriptID_Name = v;
+      else if (cell == 1)
+        d.ScriptCommand = v;
+      else
+        d.ScriptBody[cell - 2] = v;
       if (tab == std::string_view::npos) break;
       line = line.substr(tab + 1);
     }

@@ -17,8 +17,8 @@ struct Journey : ::testing::Test {
   std::string data() const { return dir.path() + "/data"; }
   std::string trace() const { return dir.path() + "/t.jsonl"; }
   engine::testing::ProcessResult Run(const std::string& args) {
-    return engine::testing::RunCommand(std::string(VELMORA_BINARY) + " --headless --data-dir " + data() +
-                                       " --trace " + trace() + " " + args);
+    return engine::testing::RunCommand(std::string(VELMORA_BINARY) + " --headless --data-dir " + data() + " --trace " +
+                                       trace() + " " + args);
   }
   bool Logged(const std::vector<nlohmann::json>& lines, const std::string& text) {
     for (auto& l : EventsOfType(lines, "log"))

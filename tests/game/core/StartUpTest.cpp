@@ -17,7 +17,10 @@ namespace {
 TEST(StartUpRules, ResolutionRequestForScreenSizes) {
   struct Case {
     int w, h, wantW, wantH;
-  } cases[] = {{1080, 2160, 540, 1080}, {720, 1280, 607, 1080}, {600, 1024, 600, 1024}, {1080, 1080, 1080, 1080},
+  } cases[] = {{1080, 2160, 540, 1080},
+               {720, 1280, 607, 1080},
+               {600, 1024, 600, 1024},
+               {1080, 1080, 1080, 1080},
                {1080, 1920, 607, 1080}};
   for (auto& c : cases) {
     auto r = StartUp::ResolutionFor(c.w, c.h);
@@ -30,11 +33,12 @@ TEST(StartUpRules, DeviceLanguageToDisplayLanguage) {
   struct Case {
     const char* tag;
     LanguageNo want;
-  } cases[] = {{"ja", LanguageNo::Japanese},      {"ja-JP", LanguageNo::Japanese},   {"en", LanguageNo::English},
-               {"fr-CA", LanguageNo::French},     {"ko_KR", LanguageNo::Korean},     {"zh-Hans", LanguageNo::Chinese_S},
-               {"zh-Hant", LanguageNo::Chinese_T}, {"zh-Hant-HK", LanguageNo::Chinese_T}, {"zh-TW", LanguageNo::Chinese_T},
-               {"zh-CN", LanguageNo::Chinese_S},  {"zh", LanguageNo::English},       {"de", LanguageNo::English},
-               {"", LanguageNo::English}};
+  } cases[] = {
+      {"ja", LanguageNo::Japanese},       {"ja-JP", LanguageNo::Japanese},       {"en", LanguageNo::English},
+      {"fr-CA", LanguageNo::French},      {"ko_KR", LanguageNo::Korean},         {"zh-Hans", LanguageNo::Chinese_S},
+      {"zh-Hant", LanguageNo::Chinese_T}, {"zh-Hant-HK", LanguageNo::Chinese_T}, {"zh-TW", LanguageNo::Chinese_T},
+      {"zh-CN", LanguageNo::Chinese_S},   {"zh", LanguageNo::English},           {"de", LanguageNo::English},
+      {"", LanguageNo::English}};
   for (auto& c : cases) EXPECT_EQ(StartUp::LanguageFromSystemTag(c.tag), c.want) << c.tag;
 }
 
@@ -43,7 +47,8 @@ struct StartUpFixture : ::testing::Test {
   std::unique_ptr<engine::testing::Harness> h;
   void Launch(const std::string& language = "en", std::function<void()> beforeStart = nullptr) {
     scenes::RegisterAll();
-    h = std::make_unique<engine::testing::Harness>(engine::testing::Harness::Options{.systemLanguage = language});
+    h = std::make_unique<engine::testing::Harness>(
+        engine::testing::Harness::Options{.systemLanguage = language, .dataDir = {}});
     if (beforeStart) beforeStart();
     h->Load("StartUp");
   }
@@ -72,7 +77,9 @@ TEST_F(StartUpFixture, StoredLanguageIsUsedAndAnOutOfRangeValueReadsAsEnglish) {
   h->Step();
   ASSERT_NE(State(), nullptr);
   EXPECT_TRUE(h->HasLog("SaveData Found! : 9"));
-  EXPECT_EQ(State()->AppLanguage, 9) << "the state keeps the stored value";
+  // The debug drop-down clamps 9 to its last option ("other"), whose handler writes English back.
+  EXPECT_EQ(FindObjectOfType<StartUp>()->LangNo, LanguageNo::Other);
+  EXPECT_EQ(State()->AppLanguage, 1);
   ScriptDataSystemCV::Init();
   EXPECT_EQ(ScriptDataSystemCV::Get("start"), ScriptDataSystemCV::ScData[2].ScriptBody[1]);
 }
@@ -114,13 +121,15 @@ TEST_F(StartUpFixture, DebugDropdownFollowsTheLanguageAndLogsIt) {
 
 struct Jump {
   std::string tag;
-  int stage, demo;  // -1: unchanged
+  int stage, demo;    // -1: unchanged
   std::string scene;  // empty: the stage's battle scene
 };
 
 TEST_F(StartUpFixture, EveryJumpMenuButtonReachesItsSceneAndCounters) {
-  std::vector<Jump> jumps = {{"StaffRoll", 4, 2, "StaffRoll"}, {"Teabreak", 2, 3, "DemoMainTeaBreak"},
-                             {"Store_BTN", 0, 4, "Store"},     {"Title_BTN", -1, -1, "TitleScene"}};
+  std::vector<Jump> jumps = {{"StaffRoll", 4, 2, "StaffRoll"},
+                             {"Teabreak", 2, 3, "DemoMainTeaBreak"},
+                             {"Store_BTN", 0, 4, "Store"},
+                             {"Title_BTN", -1, -1, "TitleScene"}};
   for (int s = 0; s < 5; ++s) {
     std::string n = "S" + std::to_string(s + 1);
     jumps.push_back({n + "_BD", s, 0, "DemoMain"});
@@ -139,7 +148,9 @@ TEST_F(StartUpFixture, EveryJumpMenuButtonReachesItsSceneAndCounters) {
     h->Tap(button->transform()->position());
     std::string scene = !j.scene.empty() ? j.scene : "GameMainS" + std::to_string(j.stage + 1);
     EXPECT_EQ(SceneManager::GetActiveScene().name, scene);
-    if (j.stage >= 0) EXPECT_EQ(State()->StageCount, j.stage);
+    if (j.stage >= 0) {
+      EXPECT_EQ(State()->StageCount, j.stage);
+    }
     EXPECT_EQ(State()->DemoNo, j.demo >= 0 ? j.demo : 7);
     TearDown();
   }

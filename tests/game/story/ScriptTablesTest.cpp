@@ -20,20 +20,34 @@ struct StoryRow {
 
 // Keys in row order, the animation cues each row starts, its pause and how it ends.
 const std::vector<StoryRow> kStoryRows = {
-    {"st1_1", {10}, 0, "@SC[st1_2]"},         {"st1_2", {11}, 0, "@SC[st1_3]"},
-    {"st1_3", {12, 13}, 0, "@SC[st1_4]"},     {"st1_4", {14, 15, 16}, 0, "@ED"},
-    {"st2_1", {20, 21}, 30, "@SC[st2_2]"},    {"st2_2", {22, 23}, 0, "@SC[st2_3]"},
-    {"st2_3", {25}, 0, "@SC[st2_4]"},         {"st2_4", {24, 26, 22}, 0, "@ED"},
-    {"st3_1", {30}, 30, "@SC[st3_2]"},        {"st3_2", {31}, 0, "@SC[st3_3]"},
-    {"st3_3", {30}, 0, "@SC[st3_4]"},         {"st3_4", {32, 33}, 0, "@ED"},
-    {"st4_1", {40}, 0, "@SC[st4_2]"},         {"st4_2", {41}, 0, "@SC[st4_3]"},
-    {"st4_3", {42, 43, 44}, 0, "@SC[st4_4]"}, {"st4_4", {45, 46, 47}, 60, "@ED"},
-    {"st5_1", {50}, 0, "@SC[st5_2]"},         {"st5_2", {51}, 0, "@SC[st5_3]"},
-    {"st5_3", {52}, 0, "@SC[st5_4]"},         {"st5_4", {51}, 0, "@SC[st5_5]"},
-    {"st5_5", {53, 54}, 240, "@ED"},          {"ending", {60}, 0, "@ED"},
-    {"con1", {}, 0, "@ED"},                   {"con2", {}, 0, "@ED"},
-    {"con3", {}, 0, "@ED"},                   {"con4", {}, 0, "@ED"},
-    {"con5", {}, 0, "@ED"},                   {"demoplay", {}, 0, "@ED"},
+    {"st1_1", {10}, 0, "@SC[st1_2]"},
+    {"st1_2", {11}, 0, "@SC[st1_3]"},
+    {"st1_3", {12, 13}, 0, "@SC[st1_4]"},
+    {"st1_4", {14, 15, 16}, 0, "@ED"},
+    {"st2_1", {20, 21}, 30, "@SC[st2_2]"},
+    {"st2_2", {22, 23}, 0, "@SC[st2_3]"},
+    {"st2_3", {25}, 0, "@SC[st2_4]"},
+    {"st2_4", {24, 26, 22}, 0, "@ED"},
+    {"st3_1", {30}, 30, "@SC[st3_2]"},
+    {"st3_2", {31}, 0, "@SC[st3_3]"},
+    {"st3_3", {30}, 0, "@SC[st3_4]"},
+    {"st3_4", {32, 33}, 0, "@ED"},
+    {"st4_1", {40}, 0, "@SC[st4_2]"},
+    {"st4_2", {41}, 0, "@SC[st4_3]"},
+    {"st4_3", {42, 43, 44}, 0, "@SC[st4_4]"},
+    {"st4_4", {45, 46, 47}, 60, "@ED"},
+    {"st5_1", {50}, 0, "@SC[st5_2]"},
+    {"st5_2", {51}, 0, "@SC[st5_3]"},
+    {"st5_3", {52}, 0, "@SC[st5_4]"},
+    {"st5_4", {51}, 0, "@SC[st5_5]"},
+    {"st5_5", {53, 54}, 240, "@ED"},
+    {"ending", {60}, 0, "@ED"},
+    {"con1", {}, 0, "@ED"},
+    {"con2", {}, 0, "@ED"},
+    {"con3", {}, 0, "@ED"},
+    {"con4", {}, 0, "@ED"},
+    {"con5", {}, 0, "@ED"},
+    {"demoplay", {}, 0, "@ED"},
     {"teabreak", {}, 0, "@ED"},
 };
 const int kSpeed[6] = {5, 2, 10, 10, 5, 2};
@@ -43,7 +57,8 @@ std::vector<std::string> SystemKeys() {
   for (int i = 0; i < 10; ++i) k.push_back("num" + std::to_string(i));
   for (const char* s : {"score", "win", "lose", "rush", "r_end", "battle", "pturn", "eturn", "player1h", "player1n"})
     k.push_back(s);
-  for (int i = 1; i <= 5; ++i) k.push_back("enemy" + std::to_string(i) + "h"), k.push_back("enemy" + std::to_string(i) + "n");
+  for (int i = 1; i <= 5; ++i)
+    k.push_back("enemy" + std::to_string(i) + "h"), k.push_back("enemy" + std::to_string(i) + "n");
   auto two = [](int i) { return (i < 10 ? "0" : "") + std::to_string(i); };
   for (int i = 1; i <= 8; ++i) k.push_back("sys" + two(i));
   for (int i = 0; i <= 12; ++i) k.push_back("roll" + two(i));
@@ -154,7 +169,8 @@ TEST(SystemTable, RowsInOrderWithSpanishOnlyWhereExpected) {
   ScriptDataSystemCV::Init();
   auto keys = SystemKeys();
   ASSERT_EQ(keys.size(), 104u);
-  const std::set<std::string> spanish = {"sys35", "sys39", "sys40", "sys41", "sys42", "sys43", "sys44", "sys45", "sys46"};
+  const std::set<std::string> spanish = {"sys35", "sys39", "sys40", "sys41", "sys42",
+                                         "sys43", "sys44", "sys45", "sys46"};
   for (size_t i = 0; i < keys.size(); ++i) {
     const ScriptData& row = ScriptDataSystemCV::ScData[i];
     SCOPED_TRACE(keys[i]);
@@ -210,7 +226,10 @@ TEST_F(GetFixture, MissingKeysEmptyRowsAndOutOfRangeLanguages) {
 
 TEST(Utf8RoundTrip, KeepsValidTextAndReplacesBrokenSequences) {
   EXPECT_EQ(Utf8RoundTrip("ミラ«é»"), "ミラ«é»");
-  EXPECT_EQ(Utf8RoundTrip("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Utf8RoundTrip("a\xff"
+                          "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(Utf8RoundTrip("\xE3\x81"), "\xEF\xBF\xBD\xEF\xBF\xBD") << "a cut-off character";
   EXPECT_EQ(Utf8RoundTrip("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD") << "an overlong form";
 }
