@@ -312,15 +312,21 @@ void AutoPlay::RivalTurn(BattleMain& b) {
                 s == EnemyMove_Status::ENEMY_DUBBLESET1;
   bool secondStrike = s == EnemyMove_Status::ENEMY_ATTACK_WAIT && b.EnemyAttackMode == 2;
   bool feint = s == EnemyMove_Status::ENEMY_FAKE;
-  long long motion = static_cast<long long>(s) * 1000000 + (engine::Time::frameCount - b.EnemyAnimeCount);
+  // Each motion of the rival (a wind-up, a feint, a double attack's first strike) is answered once.
+  std::string motion = b.EnemyAnimator ? b.EnemyAnimator->GetCurrentAnimatorStateInfo(0).name : "";
+  if (motion != seenMotion_) {
+    seenMotion_ = motion;
+    answered_ = false;
+    lead_ = 8 + Normal(5 + (1 - skill) * 12);
+  }
   if (!(windUp || secondStrike || feint) || b.PlayerMoveStatus != PlayerMove_Status::PLAYER_INPUT) {
     if (held_ && b.PlayerMoveStatus != PlayerMove_Status::PLAYER_REVATTACK) plan_.push_back({Step::Up, at_});
     return;
   }
-  if (answeredMotion_ == motion) return;
+  if (answered_) return;
   if (feint) {
     // A feint mostly shows itself in time; a fooled player guards it.
-    answeredMotion_ = motion;
+    answered_ = true;
     if (Chance(0.12f + (1 - skill) * 0.4f)) {
       ReleaseIfHeld();
       Vector3 from{-120, -300, 0};
@@ -331,11 +337,10 @@ void AutoPlay::RivalTurn(BattleMain& b) {
     return;
   }
   // The strike comes about a frame after the motion ends; the guard starts two frames after the
-  // decision, and blocks when the strike finds it in its first half.
-  float leadFrames = 8 + Normal(5 + (1 - skill) * 12);
+  // decision, and blocks when the strike finds it in its first half (lead_ frames before it).
   float left = MotionLeft(b) / kFrame;
-  if (left > leadFrames + 1) return;
-  answeredMotion_ = motion;
+  if (left > lead_ + 1) return;
+  answered_ = true;
   ReleaseIfHeld();
   Vector3 from{-120 + Normal(30), -300 + Normal(40), 0};
   float stroke = Chance(0.05f + (1 - skill) * 0.3f) ? Uniform(60, 95) : Uniform(140, 200);
