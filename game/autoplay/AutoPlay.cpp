@@ -234,7 +234,6 @@ void AutoPlay::HeroineTurn(BattleMain& b) {
   const float skill = static_cast<float>(Skill) / 100;
   if (!b.Lsc) return;
   b.RefreshLines();
-  Vector3 hit = (b.HitLine_Hit[0] + b.HitLine_Hit[1]) / 2;
   Vector3 critical = (b.HitLine_Critical[0] + b.HitLine_Critical[1]) / 2;
   Vector3 face = b.Lsc->CaputurePosition;
   switch (b.PlayerStatus) {
@@ -249,7 +248,6 @@ void AutoPlay::HeroineTurn(BattleMain& b) {
       float speed = Chance(0.08f + (1 - skill) * 0.4f) ? Uniform(25, 60) : Uniform(170, 220);
       int frames = 3;
       float half = speed * static_cast<float>(frames) / 2;
-      (void)hit;
       Swipe(target + Vector3{half, Normal(10), 0}, target + Vector3{-half, Normal(10), 0}, frames);
       Wait(static_cast<int>(Uniform(18, 32) + (1 - skill) * 30));
       return;
