@@ -25,7 +25,7 @@ const Color kPaper = Color::FromBytes(255, 240, 232);
 const Color kWindow{0.23f, 0.12f, 0.17f, 0.86f};
 
 // The game's music pieces the story scenes put in their own order.
-enum Music { kTitleMusic = 0, kStoryMusic = 1, kEndingMusic = 3 };
+enum Music { kTitleMusic = 0, kStoryMusic = 1, kEndingMusic = 3, kContinueMusic = 4 };
 
 // A label that shows a system text: converted from its markup (rich) or as it is (plain).
 Text* KeyLabel(Transform* parent, const std::string& name, const std::string& key, Vector2 position, Vector2 size,
@@ -66,7 +66,8 @@ enum class StoryKind { Main, Continue, TeaBreak };
 
 void BuildStory(StoryKind kind) {
   MakeCamera(kPaper);
-  AudioControllor* audio = MakeAudio({kStoryMusic, kEndingMusic});
+  // Piece 1 is the final win's music, or the sad theme of a continue.
+  AudioControllor* audio = MakeAudio({kStoryMusic, kind == StoryKind::Continue ? kContinueMusic : kEndingMusic});
   GameObject* canvas = MakeCanvas("Canvas", 10);
   Transform* ui = canvas->transform();
   MakeImage(ui, "TextWindow", {0, -600}, {1020, 600}, kWindow)->raycastTarget = false;
