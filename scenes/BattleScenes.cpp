@@ -4,6 +4,7 @@
 
 #include "battle/BattleMain.h"
 #include "battle/FighterTuning.h"
+#include "battle/MotionFeel.h"
 #include "battle/ShareButtons.h"
 #include "core/AudioControllor.h"
 #include "core/PublicValeSc.h"
@@ -163,7 +164,7 @@ GameObject* MakeHint(Transform* canvas, const std::string& name, const std::stri
 void BuildBattleScene(int stage, const BattleMaker& makeBattle) {
   const FighterTuning& tuning = FighterTuning::Get();
   const std::string n = std::to_string(stage + 1);
-  MakeCamera(tuning.looks[static_cast<size_t>(stage)].background);
+  MakeCamera(tuning.looks[static_cast<size_t>(stage)].background)->gameObject()->AddComponent<CameraShake>();
   if (!StartUp::PV) DirectStart(stage);
   GameObject* audio = MakeAudio();
 
