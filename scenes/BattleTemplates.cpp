@@ -64,10 +64,12 @@ GameObject* HeroineTemplate() {
   body->AddComponent<::AnimationEvent>();
   body->AddComponent<MotionFeel>();
   Transform* b = body->transform();
-  Part(b, "ArmL", "heroine_arm", {80, -670, 0}, 21, {0.5f, 0.05f})->flipX = true;
-  Part(b, "Torso", "heroine_torso", {250, -790, 0}, 22);
-  Part(b, "Head", "heroine_head", {240, -560, 0}, 23);
-  Part(b, "ArmR", "heroine_arm", {420, -650, 0}, 24, {0.5f, 0.05f});
+  // Arms hang from the shoulder joint near the top of their picture (160 x 420, joint 40 down).
+  const engine::Vector2 shoulder{0.5f, 1 - 40.0f / 420};
+  Part(b, "ArmL", "heroine_arm", {100, -680, 0}, 21, shoulder)->flipX = true;
+  Part(b, "Torso", "heroine_torso", {250, -800, 0}, 22);
+  Part(b, "Head", "heroine_head", {245, -560, 0}, 23);
+  Part(b, "ArmR", "heroine_arm", {400, -680, 0}, 24, shoulder);
 
   p->Start_A_n = Motion("P_Start");
   for (int i = 0; i < 4; ++i) p->Wait_A_n[i] = Motion("P_Wait" + std::to_string(i));

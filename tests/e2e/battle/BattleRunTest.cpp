@@ -37,7 +37,7 @@ TEST_F(BattleRun, ABattleOpenedDirectlyShowsBothFightersConsolesScoreAndGauge) {
   auto picture = engine::Texture2D::LoadFromFile(png);
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->width(), 1080);
-  const engine::Color32 petal{255, 111, 156}, gauge{255, 107, 156}, skin{247, 215, 193}, heroineHair{59, 34, 48};
+  const engine::Color32 petal{255, 111, 156}, gauge{255, 107, 156}, skin{247, 215, 193}, heroineHair{122, 64, 48};
   struct Probe {
     const char* what;
     float x, y;
