@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Font.h"
+#include "scenes/ArtParts.h"
 #include "scenes/Build.h"
 #include "scenes/Scenes.h"
 #include "story/ScriptData.h"
@@ -30,7 +31,6 @@ namespace scenes {
 namespace {
 
 const Color kInk = Color::FromBytes(59, 31, 43);
-const Color kPanel{0.16f, 0.08f, 0.14f, 0.62f};
 
 // A label whose text is a system text, looked up again in the language of the run when the
 // scene starts.
@@ -59,6 +59,7 @@ Text* SystemLabel(Transform* parent, const std::string& name, const std::string&
                   float fontSize, Color color = Color::white(), TextAlignment align = TextAlignment::Center) {
   Text* label = MakeLabel(parent, name, "", at, size, fontSize, align, color);
   label->gameObject()->AddComponent<BattleLabel>()->key = key;
+  label->gameObject()->AddComponent<FitWidth>();
   return label;
 }
 
@@ -92,19 +93,30 @@ GameObject* MakeAudio() {
   return go;
 }
 
+// A panel image (a picture drawn at the panel's size) that lets touches through.
+Image* Panel(Transform* parent, const std::string& name, Vector2 at, Vector2 size, const std::string& art) {
+  Image* image = MakeImage(parent, name, at, size, Color::white(), art);
+  image->raycastTarget = false;
+  return image;
+}
+
+// Lets a HUD object's clips play sounds on the battle's audio object.
+void HearClips(GameObject* go, GameObject* audio) { go->AddComponent<::AnimationEvent>()->AdcObj = audio; }
+
 ConsoleSc* MakeConsole(Transform* canvas, const std::string& name, float y, const std::string& controller,
-                       const std::string& nameKey, const std::string& titleKey) {
+                       const std::string& nameKey, const std::string& titleKey, GameObject* audio) {
   GameObject* console = MakeRect(canvas, name, {0, y}, {1040, 120});
   Animate(console, controller);
-  MakeImage(console->transform(), "Panel", {0, 0}, {1040, 120}, kPanel)->raycastTarget = false;
-  SystemLabel(console->transform(), "Title", titleKey, {-390, 28}, {240, 40}, 26, Color::FromBytes(255, 214, 230));
-  SystemLabel(console->transform(), "Name", nameKey, {-390, -14}, {240, 60}, 44);
+  Panel(console->transform(), "Panel", {0, 0}, {1040, 120}, "battle/hud_panel.svg");
+  SystemLabel(console->transform(), "Title", titleKey, {-367, 24}, {250, 40}, 26, Color::FromBytes(255, 200, 222));
+  SystemLabel(console->transform(), "Name", nameKey, {-367, -16}, {250, 60}, 44, Color::FromBytes(255, 244, 236));
   auto* c = console->AddComponent<ConsoleSc>();
   for (int i = 0; i < 10; ++i) {
     Image* icon = MakeImage(console->transform(), "Icon" + std::to_string(i), {-210.0f + i * 74, 0}, {68, 68},
                             Color::white(), "battle/flower.svg");
     icon->raycastTarget = false;
     Animate(icon->gameObject(), "HudFlower");
+    HearClips(icon->gameObject(), audio);
     c->HpIcon.emplace_back(icon->gameObject());
   }
   c->FlowerStart = AnimationLibrary::Clip("flower_start");
@@ -115,8 +127,8 @@ ConsoleSc* MakeConsole(Transform* canvas, const std::string& name, float y, cons
 ScoreControllor* MakeScore(Transform* canvas) {
   GameObject* console = MakeRect(canvas, "ScoreConsole", {0, 880}, {720, 110});
   Animate(console, "HudScoreConsole");
-  MakeImage(console->transform(), "Panel", {0, 0}, {720, 110}, kPanel)->raycastTarget = false;
-  SystemLabel(console->transform(), "Label", "score", {-250, 0}, {200, 80}, 40, Color::FromBytes(255, 214, 120));
+  Panel(console->transform(), "Panel", {0, 0}, {720, 110}, "battle/hud_score.svg");
+  SystemLabel(console->transform(), "Label", "score", {-244, 0}, {200, 80}, 42, Color::FromBytes(255, 214, 120));
   auto* score = console->AddComponent<ScoreControllor>();
   // Each column is a strip of the ten digits, 3 font sizes apart, seen through a window; the
   // columns work in units of 16 and are shown four times larger.
@@ -127,7 +139,8 @@ ScoreControllor* MakeScore(Transform* canvas) {
   float lineSpacing = font ? (3 * F - font->LineHeight(F)) / F * 100 : 180;
   for (int i = 0; i < 8; ++i) {
     GameObject* window = MakeRect(digits->transform(), "Digit" + std::to_string(i), {(i - 3.5f) * 12, 0}, {13, 26});
-    Text* strip = MakeLabel(window->transform(), "Strip", "", {0, 0}, {16, 480}, F, TextAlignment::Top, Color::white());
+    Text* strip = MakeLabel(window->transform(), "Strip", "", {0, 0}, {16, 480}, F, TextAlignment::Top,
+                            Color::FromBytes(255, 236, 170));
     auto* rt = strip->rectTransform();
     rt->pivot = {0.5f, 1};
     strip->lineSpacing = lineSpacing;
@@ -142,9 +155,10 @@ ScoreControllor* MakeScore(Transform* canvas) {
 }
 
 engine::Button* EndButton(Transform* canvas, const std::string& name, const std::string& tag, const std::string& key,
-                          Vector2 at, Color color) {
-  engine::Button* b = MakeButton(canvas, name, tag, "", at, {400, 130}, color, 50);
+                          Vector2 at, ButtonFace face) {
+  engine::Button* b = MakeButton(canvas, name, tag, "", at, {400, 130}, Color::white(), 50);
   if (auto* caption = b->transform()->Find("Text")) caption->gameObject()->AddComponent<BattleLabel>()->key = key;
+  StyleButton(b, face);
   return b;
 }
 
@@ -154,7 +168,8 @@ GameObject* MakeHint(Transform* canvas, const std::string& name, const std::stri
   Animate(hint, controller);
   MakeImage(hint->transform(), "Hand", {260, -40}, {140, 180}, Color::white(), "battle/hint_hand.svg")->raycastTarget =
       false;
-  SystemLabel(hint->transform(), "Text", key, {0, -300}, {1000, 90}, 52, Color::FromBytes(255, 240, 120));
+  Panel(hint->transform(), "Pill", {0, -300}, {900, 100}, "battle/hint_pill.svg");
+  SystemLabel(hint->transform(), "Text", key, {0, -300}, {820, 90}, 52, Color::FromBytes(255, 236, 110));
   hint->SetActive(false);
   return hint;
 }
@@ -173,12 +188,13 @@ void BuildBattleScene(int stage, const BattleMaker& makeBattle) {
   ScoreControllor* score = MakeScore(canvas);
   ConsoleSc* enemyConsole =
       MakeConsole(canvas, "EnemyConsole", 770, "HudEnemyConsole", tuning.looks[static_cast<size_t>(stage)].nameKey,
-                  tuning.looks[static_cast<size_t>(stage)].titleKey);
-  ConsoleSc* playerConsole = MakeConsole(canvas, "PlayerConsole", -880, "HudPlayerConsole", "player1n", "player1h");
+                  tuning.looks[static_cast<size_t>(stage)].titleKey, audio);
+  ConsoleSc* playerConsole =
+      MakeConsole(canvas, "PlayerConsole", -880, "HudPlayerConsole", "player1n", "player1h", audio);
 
   GameObject* meter = MakeRect(canvas, "MatorBase", {0, 686}, {980, 44});
   Animate(meter, "HudMeter");
-  MakeImage(meter->transform(), "Frame", {0, 0}, {980, 44}, kPanel)->raycastTarget = false;
+  Panel(meter->transform(), "Frame", {0, 0}, {980, 44}, "battle/gauge_frame.svg");
   Image* gauge = MakeImage(meter->transform(), "Gage", {0, 0}, {960, 28}, Color::FromBytes(255, 107, 156));
   gauge->type = Image::Type::Filled;
   gauge->fillMethod = Image::FillMethod::Horizontal;
@@ -192,26 +208,46 @@ void BuildBattleScene(int stage, const BattleMaker& makeBattle) {
   mask->MaskObj = shine->gameObject();
   mask->MirelObj = mirror->gameObject();
 
-  GameObject* guide = MakeRect(canvas, "GuideConsole", {0, 470}, {900, 120});
+  // The turn banners: a ribbon with the turn's word, pink for the heroine and blue for the rival.
+  GameObject* guide = MakeRect(canvas, "GuideConsole", {0, 470}, {900, 150});
   Animate(guide, "HudGuide");
-  SystemLabel(guide->transform(), "Slap", "pturn", {0, 0}, {900, 120}, 88, Color::FromBytes(255, 96, 150))
-      ->gameObject()
-      ->SetActive(false);
-  SystemLabel(guide->transform(), "Dodge", "eturn", {0, 0}, {900, 120}, 88, Color::FromBytes(110, 170, 255))
-      ->gameObject()
-      ->SetActive(false);
+  const struct {
+    const char* name;
+    const char* key;
+    const char* ribbon;
+    Color ink;
+  } banners[] = {{"Slap", "pturn", "battle/ribbon_pink.svg", Color::FromBytes(214, 48, 104)},
+                 {"Dodge", "eturn", "battle/ribbon_blue.svg", Color::FromBytes(44, 92, 178)}};
+  for (const auto& b : banners) {
+    GameObject* banner = MakeRect(guide->transform(), b.name, {0, 0}, {900, 150});
+    Panel(banner->transform(), "Ribbon", {0, 0}, {900, 150}, b.ribbon);
+    SystemLabel(banner->transform(), "Text", b.key, {0, 6}, {620, 100}, 80, b.ink);
+    banner->SetActive(false);
+  }
 
   GameObject* hint1 = MakeHint(canvas, "Guide1", "HudHint1", "sys17");
   GameObject* hint2 = MakeHint(canvas, "Guide2", "HudHint2", "sys18");
 
-  GameObject* message = MakeRect(canvas, "Message", {0, 160}, {1080, 300});
+  // The battle messages: each word in the deep shade of its burst, on the burst's light heart.
+  GameObject* message = MakeRect(canvas, "Message", {0, 160}, {1080, 420});
   Animate(message, "HudMessage");
-  const char* words[][2] = {
-      {"Battle", "battle"}, {"Win", "win"}, {"Lose", "lose"}, {"Rush", "rush"}, {"Finish", "r_end"}};
-  for (auto& w : words)
-    SystemLabel(message->transform(), w[0], w[1], {0, 0}, {1080, 260}, 150, Color::FromBytes(255, 226, 92))
-        ->gameObject()
-        ->SetActive(false);
+  HearClips(message, audio);
+  const struct {
+    const char* name;
+    const char* key;
+    const char* burst;
+    Color ink;
+  } words[] = {{"Battle", "battle", "battle/msg_start.svg", Color::FromBytes(176, 24, 84)},
+               {"Win", "win", "battle/msg_win.svg", Color::FromBytes(150, 78, 0)},
+               {"Lose", "lose", "battle/msg_lose.svg", Color::FromBytes(36, 52, 110)},
+               {"Rush", "rush", "battle/msg_rush.svg", Color::FromBytes(170, 56, 0)},
+               {"Finish", "r_end", "battle/msg_finish.svg", Color::FromBytes(150, 12, 40)}};
+  for (const auto& w : words) {
+    GameObject* word = MakeRect(message->transform(), w.name, {0, 0}, {1000, 420});
+    Panel(word->transform(), "Burst", {0, 0}, {1000, 420}, w.burst);
+    SystemLabel(word->transform(), "Text", w.key, {0, 4}, {660, 200}, 130, w.ink);
+    word->SetActive(false);
+  }
   auto* messages = message->AddComponent<MessageContollor>();
 
   // The rush tap target: its layer doubles what the HUD places at half the anchor's position.
@@ -221,10 +257,8 @@ void BuildBattleScene(int stage, const BattleMaker& makeBattle) {
   Animate(tap, "HudTapTarget");
   MakeImage(tap->transform(), "Ring", {0, 0}, {240, 240}, Color::white(), "battle/tap_ring.svg")->raycastTarget = false;
 
-  engine::Button* share =
-      EndButton(canvas, "TweetButton", "Share_BTN", "sys02", {-230, -470}, Color::FromBytes(120, 200, 255));
-  engine::Button* leave =
-      EndButton(canvas, "LoadSceneButton", "Next_BTN", "sys08", {230, -470}, Color::FromBytes(250, 214, 120));
+  engine::Button* share = EndButton(canvas, "TweetButton", "Share_BTN", "sys02", {-230, -470}, ButtonFace::Blue);
+  engine::Button* leave = EndButton(canvas, "LoadSceneButton", "Next_BTN", "sys08", {230, -470}, ButtonFace::Gold);
   auto* tweet = share->gameObject()->AddComponent<TweetButton>();
   share->onClick.Connect(tweet, [tweet] { tweet->OnButtonPressed(); });
   auto* next = leave->gameObject()->AddComponent<LoadSceneButton>();

@@ -207,13 +207,13 @@ GameObject* RivalTemplate(int stage) {
   return root;
 }
 
+// The stage's place (battle/bg_stage<stage>.svg) and the rush rays that turn over it.
 GameObject* BackgroundTemplate(int stage) {
   GameObject* root = GameObject::Create("StageBackGround");
   auto* animator = root->AddComponent<Animator>();
   animator->controller = AnimationLibrary::Controller("BattleBackground");
-  Part(root->transform(), "BG", "bg_room", {0, 0, 0}, -100, {0.5f, 0.5f},
-       FighterTuning::Get().looks[static_cast<size_t>(stage)].background);
-  SpriteRenderer* rush = Part(root->transform(), "Rush", "bg_rush", {0, 0, 0}, -90);
+  Part(root->transform(), "BG", "bg_stage" + std::to_string(stage + 1), {0, 0, 0}, -100);
+  SpriteRenderer* rush = Part(root->transform(), "Rush", "bg_rush", {0, 60, 0}, -90);
   rush->color = Color{1, 1, 1, 0};
   rush->transform()->localScale = {1.3f, 1.3f, 1};
   return root;

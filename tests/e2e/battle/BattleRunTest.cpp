@@ -43,9 +43,9 @@ TEST_F(BattleRun, ABattleOpenedDirectlyShowsBothFightersConsolesScoreAndGauge) {
     float x, y;
     engine::Color32 colour;
   } probes[] = {
-      {"rival console, first icon", -210, 770 + 30, petal},
-      {"rival console, ninth icon", -210 + 8 * 74, 770 + 30, petal},
-      {"heroine console, fifth icon", -210 + 4 * 74, -880 + 30, petal},
+      {"rival console, first icon", -210, 770 + 18, petal},
+      {"rival console, ninth icon", -210 + 8 * 74, 770 + 18, petal},
+      {"heroine console, fifth icon", -210 + 4 * 74, -880 + 18, petal},
       {"turn gauge", -460, 686, gauge},
       {"rival's face", -120, -80, skin},
       {"heroine's hair", 240, -560, heroineHair},
@@ -60,7 +60,7 @@ TEST_F(BattleRun, ABattleOpenedDirectlyShowsBothFightersConsolesScoreAndGauge) {
     for (int dy = -30; dy <= 30; ++dy) light += At(*picture, 90 + 3.5f * 48 + dx, 880 + dy).r > 200;
   EXPECT_GT(light, 20);
   // No icon beyond the heroine's five.
-  EXPECT_FALSE(Near(At(*picture, -210 + 5 * 74, -880 + 30), petal));
+  EXPECT_FALSE(Near(At(*picture, -210 + 5 * 74, -880 + 18), petal));
 }
 
 // What a duel played by the bot left in its trace.
