@@ -15,8 +15,8 @@ class Camera : public Component {
   Color backgroundColor{0, 0, 0, 1};
   /// Drawing order among cameras.
   float depth = 0;
-  /// Normalised viewport on the screen ((0, 0, 1, 1) the whole world view); the renderer
-  /// fits the camera's view into it and draws nothing outside.
+  /// Normalised viewport on the screen ((0, 0, 1, 1) the whole world view): the renderer draws
+  /// the camera's background and the world only inside it (world-to-screen mapping unchanged).
   Rect rect{0, 0, 1, 1};
 
   /// The main camera, or null when the scene has none.

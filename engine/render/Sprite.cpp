@@ -37,6 +37,7 @@ struct Registry {
   std::map<std::string, std::shared_ptr<FileData>> files;        // by resolved path
   std::map<std::string, std::shared_ptr<Sprite>> byKey;          // path|ppu|pivot
   std::map<std::string, std::shared_ptr<Sprite>> byName;         // registered names
+  std::map<std::string, std::shared_ptr<Sprite>> found;          // what Find resolved, misses included
   std::unordered_map<uint64_t, std::shared_ptr<FileData>> byId;  // sprite uid -> file
 };
 Registry& reg() {
@@ -235,18 +236,23 @@ void Sprite::Register(const std::string& name, std::shared_ptr<Sprite> sprite) {
 std::shared_ptr<Sprite> Sprite::Find(const std::string& nameOrPath) {
   auto& r = reg();
   if (auto it = r.byName.find(nameOrPath); it != r.byName.end()) return it->second;
+  // Animations look sprites up every frame: remember what a name resolved to, misses included.
+  if (auto it = r.found.find(nameOrPath); it != r.found.end()) return it->second;
+  std::shared_ptr<Sprite> s;
   for (const std::string& candidate : {nameOrPath, nameOrPath + ".svg", nameOrPath + ".png"}) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(SpriteAssets::Resolve(candidate), ec)) return Load(candidate);
+    if (std::filesystem::is_regular_file(SpriteAssets::Resolve(candidate), ec) && (s = Load(candidate))) break;
   }
-  Log::Error("Sprite: no sprite named " + nameOrPath);
-  return nullptr;
+  if (!s) Log::Error("Sprite: no sprite named " + nameOrPath);
+  r.found[nameOrPath] = s;
+  return s;
 }
 
 void Sprite::ClearCache() {
   auto& r = reg();
   r.byKey.clear();
   r.byName.clear();
+  r.found.clear();
   r.files.clear();
   r.byId.clear();
 }

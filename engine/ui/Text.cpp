@@ -291,10 +291,14 @@ void Text::DrawMesh(RenderContext& ctx, const VertexHelper& vh, Color tint) {
   if (src.empty() || idx.size() < 3) return;
   Affine2D m = ctx.LocalToLogical(transform());
   constexpr float kPage = GlyphCache::kPageSize;
+  // Upright text lands on whole output pixels, so that glyphs are copied, not resampled.
+  bool snap = std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f && ctx.outputScale > 0;
+  float os = ctx.outputScale;
   std::vector<DrawVertex> verts(src.size());
   for (size_t i = 0; i < src.size(); ++i) {
     const UIVertex& v = src[i];
     Vector2 p = m.Apply({v.position.x, v.position.y});
+    if (snap) p = {std::nearbyint(p.x * os) / os, std::nearbyint(p.y * os) / os};
     verts[i] = {p.x, p.y, ToSdl(v.color.ToColor() * tint), v.uv0.x * kPage, v.uv0.y * kPage};
   }
   // One submission per atlas page, in the order the pages first appear.

@@ -179,3 +179,34 @@ TEST_F(AudioTest, PlayOnAwakeAndDisabling) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's backend, through SDL's dummy sound driver (no device needed).
+TEST_F(AudioTest, MixerBackendPlaysClipsFromFiles) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  ASSERT_TRUE(Audio::UseMixer(error)) << error;
+  EXPECT_EQ(Audio::recorder(), nullptr);
+  auto* src = GameObject::Create("S")->AddComponent<AudioSource>();
+  src->clip = AudioClip::Load(dir.path() + "/hit.wav");
+  src->Play();
+  EXPECT_TRUE(src->isPlaying());
+  src->pitch = 1.5f;
+  src->PlayOneShot(src->clip);  // a resampled copy
+  src->volume = 0.3f;
+  src->mute = true;
+  h.Step();
+  EXPECT_TRUE(src->isPlaying());
+  src->Stop();
+  EXPECT_FALSE(src->isPlaying());
+  // A clip that is not a sound file does not play.
+  auto silent = AudioClip::CreateSilent("made", 1);
+  src->clip = silent;
+  src->Play();
+  EXPECT_FALSE(src->isPlaying());
+  Audio::UseSilent();
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace

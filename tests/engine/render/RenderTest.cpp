@@ -189,6 +189,10 @@ TEST_F(RenderTest, SpriteAnimationKeys) {
   Sprite::Register("hero_idle", Solid(kRed));
   r->SetAnimatedText("sprite", "hero_idle");
   EXPECT_EQ(r->sprite, Sprite::Find("hero_idle"));
+  // An animation naming a missing sprite every frame logs it once.
+  for (int i = 0; i < 3; ++i) r->SetAnimatedText("sprite", "no_such_sprite");
+  EXPECT_EQ(r->sprite, nullptr);
+  EXPECT_EQ(h.CountLog("Sprite: no sprite named no_such_sprite"), 1);
 }
 
 TEST_F(RenderTest, LinesAndMeshes) {

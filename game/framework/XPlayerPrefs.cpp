@@ -1,0 +1,527 @@
+#include "framework/XPlayerPrefs.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/Base64.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "framework/CRC32.h"
+#include "framework/FrameworkUtils.h"
+#include "framework/Utf8.h"
+#include "framework/VXCoreUtils.h"
+
+namespace com::zorbel::vornaks {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr size_t kHeaderBytes = 16;
+constexpr size_t kMaxFileBytes = 16u << 20;  // far beyond any real store; a bigger file is unreadable
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void PutLE32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t GetLE32(std::string_view in, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
+  return v;
+}
+
+// Floats are written as the shortest text that reads back to the same float; the non-finite ones
+// as the strings "NaN", "Infinity" and "-Infinity", since JSON has no number for them.
+Json FloatJson(float f) {
+  if (std::isnan(f)) return "NaN";
+  if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+  char buf[32];
+  auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+  double d = 0;
+  std::from_chars(buf, end, d);
+  return d;
+}
+
+bool ReadFloat(const Json& v, float& out) {
+  if (v.is_number()) {
+    out = static_cast<float>(v.get<double>());
+    return true;
+  }
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (s == "NaN") return out = std::nanf(""), true;
+    if (s == "Infinity") return out = INFINITY, true;
+    if (s == "-Infinity") return out = -INFINITY, true;
+  }
+  return false;
+}
+
+bool ReadInt(const Json& v, int32_t& out) {
+  if (v.is_number_unsigned()) {
+    auto u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(INT32_MAX)) return false;
+    out = static_cast<int32_t>(u);
+    return true;
+  }
+  if (!v.is_number_integer()) return false;
+  auto i = v.get<int64_t>();
+  if (i < INT32_MIN || i > INT32_MAX) return false;
+  out = static_cast<int32_t>(i);
+  return true;
+}
+
+// Reads one pool member of the payload; `field` fills the entry from the record.
+template <class Entry, class Field>
+bool ReadPool(const Json& root, const char* name, XPlayerPrefsPool<Entry>& pool, std::string& error, Field field) {
+  auto it = root.find(name);
+  if (it == root.end() || it->is_null()) return true;
+  if (!it->is_object()) return error = std::string("XPlayerPrefs: ") + name + " is not an object", false;
+  for (auto& [key, record] : it->items()) {
+    if (!record.is_object())
+      return error = std::string("XPlayerPrefs: ") + name + "[" + key + "] is not a record", false;
+    Entry e;
+    auto k = record.find("Key");
+    e.Key = k != record.end() && k->is_string() ? k->template get<std::string>() : key;
+    if (!field(record, e)) return error = std::string("XPlayerPrefs: ") + name + "[" + key + "] has a bad value", false;
+    pool.insert_or_assign(key, std::move(e));
+  }
+  return true;
+}
+
+const Json& Member(const Json& record, const char* name) {
+  static const Json kNull;
+  auto it = record.find(name);
+  return it == record.end() ? kNull : *it;
+}
+
+template <class Entry, class Fill>
+Json PoolJson(const XPlayerPrefsPool<Entry>& pool, Fill fill) {
+  // Sorted by key, so that the same content always gives the same bytes (and CRC).
+  std::vector<const std::pair<const std::string, Entry>*> entries;
+  for (auto& e : pool) entries.push_back(&e);
+  std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  Json out = Json::object();
+  for (auto* e : entries) {
+    Json record = {{"Key", e->second.Key}};
+    fill(record, e->second);
+    out[e->first] = std::move(record);
+  }
+  return out;
+}
+
+template <class Pool, class Value>
+void Put(Pool& pool, const std::string& key, Value set) {
+  auto it = pool.find(key);
+  if (it != pool.end()) {
+    set(it->second);
+  } else {
+    typename Pool::mapped_type e;
+    e.Key = key;
+    set(e);
+    pool.emplace(key, std::move(e));
+  }
+}
+
+}  // namespace
+
+// ---- keys ----
+
+size_t IgnoreCaseKey::operator()(std::string_view key) const {
+  size_t h = 1469598103934665603ull;  // FNV-1a over the lower-cased bytes
+  for (char c : key) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+  return h;
+}
+
+bool IgnoreCaseKey::operator()(std::string_view a, std::string_view b) const {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// ---- the model ----
+
+void to_json(Json& j, const XPlayerPrefsSaveModel& m) {
+  j = Json::object();
+  j["strPool"] = PoolJson(m.strPool, [](Json& r, const UString& e) { r["Value"] = e.Value; });
+  j["floatPool"] = PoolJson(m.floatPool, [](Json& r, const UFloat& e) { r["Value"] = FloatJson(e.Value); });
+  j["intPool"] = PoolJson(m.intPool, [](Json& r, const UInteger& e) { r["Value"] = e.Value; });
+  j["boolPool"] = PoolJson(m.boolPool, [](Json& r, const UBoolean& e) { r["Value"] = e.Value; });
+  j["vector2Pool"] = PoolJson(m.vector2Pool, [](Json& r, const UVector2& e) {
+    r["ValueX"] = FloatJson(e.ValueX);
+    r["ValueY"] = FloatJson(e.ValueY);
+  });
+  j["vector3Pool"] = PoolJson(m.vector3Pool, [](Json& r, const UVector3& e) {
+    r["ValueX"] = FloatJson(e.ValueX);
+    r["ValueY"] = FloatJson(e.ValueY);
+    r["ValueZ"] = FloatJson(e.ValueZ);
+  });
+}
+
+int32_t XPlayerPrefsSaveModel::GetInt(const std::string& key, int32_t d) const {
+  auto it = intPool.find(key);
+  return it == intPool.end() ? d : it->second.Value;
+}
+std::string XPlayerPrefsSaveModel::GetString(const std::string& key, const std::string& d) const {
+  auto it = strPool.find(key);
+  return it == strPool.end() ? d : it->second.Value;
+}
+bool XPlayerPrefsSaveModel::GetBool(const std::string& key, bool d) const {
+  auto it = boolPool.find(key);
+  return it == boolPool.end() ? d : it->second.Value;
+}
+float XPlayerPrefsSaveModel::GetFloat(const std::string& key, float d) const {
+  auto it = floatPool.find(key);
+  return it == floatPool.end() ? d : it->second.Value;
+}
+engine::Vector2 XPlayerPrefsSaveModel::GetVector2(const std::string& key, engine::Vector2 d) const {
+  auto it = vector2Pool.find(key);
+  return it == vector2Pool.end() ? d : engine::Vector2{it->second.ValueX, it->second.ValueY};
+}
+engine::Vector3 XPlayerPrefsSaveModel::GetVector3(const std::string& key, engine::Vector3 d) const {
+  auto it = vector3Pool.find(key);
+  return it == vector3Pool.end() ? d : engine::Vector3{it->second.ValueX, it->second.ValueY, it->second.ValueZ};
+}
+
+void XPlayerPrefsSaveModel::SetInt(const std::string& key, int32_t value) {
+  isChanged = true;
+  Put(intPool, key, [&](UInteger& e) { e.Value = value; });
+}
+void XPlayerPrefsSaveModel::SetString(const std::string& key, const std::string& value) {
+  isChanged = true;
+  Put(strPool, key, [&](UString& e) { e.Value = value; });
+}
+void XPlayerPrefsSaveModel::SetBool(const std::string& key, bool value) {
+  isChanged = true;
+  Put(boolPool, key, [&](UBoolean& e) { e.Value = value; });
+}
+void XPlayerPrefsSaveModel::SetFloat(const std::string& key, float value) {
+  isChanged = true;
+  Put(floatPool, key, [&](UFloat& e) { e.Value = value; });
+}
+void XPlayerPrefsSaveModel::SetVector2(const std::string& key, engine::Vector2 value) {
+  isChanged = true;
+  Put(vector2Pool, key, [&](UVector2& e) { e.ValueX = value.x, e.ValueY = value.y; });
+}
+void XPlayerPrefsSaveModel::SetVector3(const std::string& key, engine::Vector3 value) {
+  isChanged = true;
+  Put(vector3Pool, key, [&](UVector3& e) { e.ValueX = value.x, e.ValueY = value.y, e.ValueZ = value.z; });
+}
+
+bool XPlayerPrefsSaveModel::HasKey(const std::string& key) const {
+  return strPool.contains(key) || floatPool.contains(key) || intPool.contains(key) || boolPool.contains(key) ||
+         vector2Pool.contains(key) || vector3Pool.contains(key);
+}
+
+void XPlayerPrefsSaveModel::RemoveKey(const std::string& key) {
+  isChanged = true;
+  strPool.erase(key);
+  floatPool.erase(key);
+  intPool.erase(key);
+  boolPool.erase(key);
+  vector2Pool.erase(key);
+  vector3Pool.erase(key);
+}
+
+void XPlayerPrefsSaveModel::DeleteAll() {
+  isChanged = true;
+  strPool.clear();
+  floatPool.clear();
+  intPool.clear();
+  boolPool.clear();
+  vector2Pool.clear();
+  vector3Pool.clear();
+}
+
+std::string XPlayerPrefsSaveModel::EncodeBase64(std::string_view bytes) { return engine::Base64Encode(bytes); }
+
+std::optional<std::string> XPlayerPrefsSaveModel::DecodeBase64(std::string_view text) {
+  return engine::Base64Decode(text);
+}
+
+std::optional<std::string_view> XPlayerPrefsSaveModel::CheckImage(std::string_view image) {
+  if (image.size() < kHeaderBytes) return std::nullopt;
+  if (image.substr(0, 4) != "SAVE" || image.substr(4, 4) != "DATA") return std::nullopt;
+  auto storedCrc = static_cast<int32_t>(GetLE32(image, 8));
+  auto length = static_cast<int32_t>(GetLE32(image, 12));
+  if (length < 0) return std::nullopt;
+  // A length beyond the end reads what is there (and then fails the CRC).
+  std::string_view payload = image.substr(kHeaderBytes, static_cast<size_t>(length));
+  if (CRC32::GetCrc32(payload) != storedCrc) return std::nullopt;
+  return payload;
+}
+
+bool XPlayerPrefsSaveModel::TakePools(std::string_view payload, std::string& error) {
+  Json root;
+  try {
+    root = Json::parse(FrameworkUtils::TrimByteOrderMarks(payload));
+  } catch (const nlohmann::json::exception& e) {
+    error = e.what();
+    return false;
+  }
+  if (!root.is_object()) return error = "XPlayerPrefs: the payload is not a JSON object", false;
+  XPlayerPrefsSaveModel read;
+  bool ok = ReadPool(root, "strPool", read.strPool, error,
+                     [](const Json& r, UString& e) {
+                       const Json& v = Member(r, "Value");
+                       if (v.is_null()) return e.Value.clear(), true;
+                       return v.is_string() ? (e.Value = v.get<std::string>(), true) : false;
+                     }) &&
+            ReadPool(root, "floatPool", read.floatPool, error,
+                     [](const Json& r, UFloat& e) { return ReadFloat(Member(r, "Value"), e.Value); }) &&
+            ReadPool(root, "intPool", read.intPool, error,
+                     [](const Json& r, UInteger& e) { return ReadInt(Member(r, "Value"), e.Value); }) &&
+            ReadPool(root, "boolPool", read.boolPool, error,
+                     [](const Json& r, UBoolean& e) {
+                       const Json& v = Member(r, "Value");
+                       return v.is_boolean() ? (e.Value = v.get<bool>(), true) : false;
+                     }) &&
+            ReadPool(root, "vector2Pool", read.vector2Pool, error,
+                     [](const Json& r, UVector2& e) {
+                       return ReadFloat(Member(r, "ValueX"), e.ValueX) && ReadFloat(Member(r, "ValueY"), e.ValueY);
+                     }) &&
+            ReadPool(root, "vector3Pool", read.vector3Pool, error, [](const Json& r, UVector3& e) {
+              return ReadFloat(Member(r, "ValueX"), e.ValueX) && ReadFloat(Member(r, "ValueY"), e.ValueY) &&
+                     ReadFloat(Member(r, "ValueZ"), e.ValueZ);
+            });
+  if (!ok) return false;
+  strPool = std::move(read.strPool);
+  floatPool = std::move(read.floatPool);
+  intPool = std::move(read.intPool);
+  boolPool = std::move(read.boolPool);
+  vector2Pool = std::move(read.vector2Pool);
+  vector3Pool = std::move(read.vector3Pool);
+  return true;
+}
+
+void XPlayerPrefsSaveModel::LoadFromData(const std::string& path, const std::string& fileName) {
+  std::string file = path + "/" + fileName;
+  std::error_code ec;
+  bool exists = std::filesystem::exists(file, ec);
+  if (!exists && !ec) {
+    // No file and no backup is a fresh installation: an empty store. No file beside a backup
+    // means the file was lost: starting empty would let the next save overwrite the backup too.
+    if (engine::PlayerPrefs::HasKey(fileName + BK_SUFFIX)) {
+      isLoaded = true;
+      engine::Log::Warning("XPlayerPrefs: " + file + " is missing; recovering from the backup");
+      LoadFromBackup(path, fileName);
+    }
+    return;
+  }
+  auto image = exists ? engine::ReadFileBounded(file, kMaxFileBytes) : std::nullopt;
+  if (!image) {
+    isLoaded = true;
+    engine::Log::Error("XPlayerPrefs: cannot read " + file + (ec ? ": " + ec.message() : std::string()));
+    LoadFromBackup(path, fileName);
+    return;
+  }
+  if (image->size() < kHeaderBytes) {
+    isLoaded = true;
+    LoadFromBackup(path, fileName);
+    return;
+  }
+  auto payload = CheckImage(*image);
+  if (!payload) {
+    isLoaded = true;
+    LoadFromBackup(path, fileName);
+    return;
+  }
+  std::string error;
+  if (!TakePools(*payload, error)) {
+    // A file that reads but does not parse is recovered like a damaged one: starting empty would
+    // let the next save overwrite the good backup.
+    isLoaded = true;
+    engine::Log::Error(error);
+    LoadFromBackup(path, fileName);
+  }
+}
+
+void XPlayerPrefsSaveModel::LoadFromBackup(const std::string&, const std::string& fileName) {
+  isChanged = true;
+  std::string text = engine::PlayerPrefs::GetString(fileName + BK_SUFFIX, "JTdCJTdE");
+  if (text.empty()) return;
+  auto image = DecodeBase64(text);
+  if (!image) return;  // not Base64: nothing to recover
+  if (image->size() < kHeaderBytes) {
+    isLoaded = true;
+    return;
+  }
+  auto payload = CheckImage(*image);
+  if (!payload) {
+    isLoaded = true;
+    return;
+  }
+  std::string ignored;
+  (void)TakePools(*payload, ignored);
+}
+
+void XPlayerPrefsSaveModel::Save(const std::string& path, const std::string& fileName,
+                                 const std::function<void()>& onComplete) {
+  if (!isChanged || inFSWrite) return;
+  isChanged = false;
+  savePath = path;
+  saveName = fileName;
+  inFSWrite = true;
+  std::string payload = FrameworkUtils::JsonSerialize(*this, false);
+  int32_t crc = CRC32::GetCrc32(payload);
+  if (crc == lastCrc) {
+    inFSWrite = false;
+    if (onComplete) onComplete();
+    return;
+  }
+  // On failure the last written CRC goes back too: otherwise the retry would find "the same
+  // content" and skip the write it still owes.
+  int32_t previousCrc = lastCrc;
+  auto fail = [&](const std::string& message) {
+    if (!message.empty()) engine::Log::Error(message);
+    inFSWrite = false;
+    isChanged = true;
+    lastCrc = previousCrc;
+  };
+  if (payload.size() > static_cast<size_t>(INT32_MAX)) return fail("XPlayerPrefs: the store is too large to save");
+  lastCrc = crc;
+  chunkdata.clear();
+  chunkdata.append("SAVE").append("DATA");
+  PutLE32(chunkdata, static_cast<uint32_t>(crc));
+  PutLE32(chunkdata, static_cast<uint32_t>(payload.size()));
+  chunkdata.append(payload);
+  if (!engine::MakeDirectories(path)) return fail("XPlayerPrefs: cannot create the directory " + path);
+  engine::PlayerPrefs::SetString(fileName + BK_SUFFIX, EncodeBase64(chunkdata));
+  engine::PlayerPrefs::Save();
+  if (!engine::WriteFileAtomic(path + "/" + fileName, chunkdata)) return fail("");  // it logged why
+  inFSWrite = false;
+  if (onComplete) onComplete();
+}
+
+// ---- the facade ----
+
+std::string XPlayerPrefs::GetSaveDirectory() {
+  if (engine::Application::platform() == engine::RuntimePlatform::Android) {
+    auto path = AndroidUtils::GetInternalStoragePath();
+    if (path) return path.value();
+    engine::Log::Error("XPlayerPrefs: " + path.error() + "; keeping the store in " +
+                       engine::Application::persistentDataPath());
+  }
+  return engine::Application::persistentDataPath();
+}
+
+std::string XPlayerPrefs::GetSavePath() { return GetSaveDirectory() + "/" + SaveFileName; }
+
+void XPlayerPrefs::PreCheckSaveData() {
+  if (isLoaded) return;
+  (void)XPlayerPrefsAppListener::Instance();
+  auto model = std::make_unique<XPlayerPrefsSaveModel>();
+  model->LoadFromData(GetSaveDirectory(), SaveFileName);
+  saveModel = std::move(model);
+  isLoaded = true;
+}
+
+void XPlayerPrefs::Init() { PreCheckSaveData(); }
+
+void XPlayerPrefs::Reset() {
+  isLoaded = false;
+  saveModel.reset();
+}
+
+template <class Fn>
+bool XPlayerPrefs::TrySet(const std::string& key, const char* what, Fn&& set) {
+  PreCheckSaveData();
+  if (!utf8::IsValid(key)) {
+    engine::Log::Error(std::string("XPlayerPrefs.") + what + ": the key is not valid UTF-8");
+    return false;
+  }
+  set(*saveModel);
+  return true;
+}
+
+bool XPlayerPrefs::TrySetInt(const std::string& key, int32_t value) {
+  return TrySet(key, "TrySetInt", [&](XPlayerPrefsSaveModel& m) { m.SetInt(key, value); });
+}
+bool XPlayerPrefs::TrySetFloat(const std::string& key, float value) {
+  return TrySet(key, "TrySetFloat", [&](XPlayerPrefsSaveModel& m) { m.SetFloat(key, value); });
+}
+bool XPlayerPrefs::TrySetBool(const std::string& key, bool value) {
+  return TrySet(key, "TrySetBool", [&](XPlayerPrefsSaveModel& m) { m.SetBool(key, value); });
+}
+bool XPlayerPrefs::TrySetString(const std::string& key, const std::string& value) {
+  if (!utf8::IsValid(value)) {
+    PreCheckSaveData();
+    engine::Log::Error("XPlayerPrefs.TrySetString: the value is not valid UTF-8");
+    return false;
+  }
+  return TrySet(key, "TrySetString", [&](XPlayerPrefsSaveModel& m) { m.SetString(key, value); });
+}
+bool XPlayerPrefs::TrySetVector2(const std::string& key, engine::Vector2 value) {
+  return TrySet(key, "TrySetVector2", [&](XPlayerPrefsSaveModel& m) { m.SetVector2(key, value); });
+}
+bool XPlayerPrefs::TrySetVector3(const std::string& key, engine::Vector3 value) {
+  return TrySet(key, "TrySetVector3", [&](XPlayerPrefsSaveModel& m) { m.SetVector3(key, value); });
+}
+
+int32_t XPlayerPrefs::GetInt(const std::string& key, int32_t d) {
+  PreCheckSaveData();
+  return saveModel->GetInt(key, d);
+}
+float XPlayerPrefs::GetFloat(const std::string& key, float d) {
+  PreCheckSaveData();
+  return saveModel->GetFloat(key, d);
+}
+std::string XPlayerPrefs::GetString(const std::string& key, const std::string& d) {
+  PreCheckSaveData();
+  return saveModel->GetString(key, d);
+}
+engine::Vector2 XPlayerPrefs::GetVector2(const std::string& key, engine::Vector2 d) {
+  PreCheckSaveData();
+  return saveModel->GetVector2(key, d);
+}
+engine::Vector3 XPlayerPrefs::GetVector3(const std::string& key, engine::Vector3 d) {
+  PreCheckSaveData();
+  return saveModel->GetVector3(key, d);
+}
+
+bool XPlayerPrefs::HasKey(const std::string& key) {
+  PreCheckSaveData();
+  return saveModel->HasKey(key);
+}
+
+void XPlayerPrefs::DeleteKey(const std::string& key) {
+  PreCheckSaveData();
+  saveModel->RemoveKey(key);
+}
+
+void XPlayerPrefs::DeleteAll() {
+  PreCheckSaveData();
+  saveModel->DeleteAll();
+  Save();
+}
+
+void XPlayerPrefs::Save() {
+  PreCheckSaveData();
+  saveModel->Save(GetSaveDirectory(), SaveFileName, [] { engine::Log::Info("XPlayerPref Data saved."); });
+}
+
+// ---- the listener ----
+
+void XPlayerPrefsAppListener::Init() { XPlayerPrefs::Init(); }
+
+void XPlayerPrefsAppListener::NormalSave() { XPlayerPrefs::Save(); }
+
+void XPlayerPrefsAppListener::Start() {
+  engine::DontDestroyOnLoad(gameObject());
+  XPlayerPrefs::Init();
+}
+
+void XPlayerPrefsAppListener::OnApplicationPause(bool state) { isPause = state; }
+
+void XPlayerPrefsAppListener::OnApplicationFocus(bool state) {
+  isFocus = state;
+  if (isPause && !state) NormalSave();
+}
+
+void XPlayerPrefsAppListener::OnApplicationQuit() { XPlayerPrefs::Save(); }
+
+}  // namespace com::zorbel::vornaks
