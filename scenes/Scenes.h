@@ -19,6 +19,8 @@ void RegisterJourneyScenes();
 void RegisterStoryScenes();
 /// The story's picture templates.
 void RegisterStoryTemplates();
+/// The payment demonstration scene and the fake store's dialog template.
+void RegisterPaymentScenes();
 /// Fills an audio component with the game's music and effects.
 void AddGameSounds(AudioControllor& audio);
 

@@ -5,6 +5,7 @@
 #include "engine/ui/Dropdown.h"
 #include "scenes/Build.h"
 #include "scenes/Scenes.h"
+#include "services/TarvoRec.h"
 
 using namespace engine;
 
@@ -38,9 +39,9 @@ GameObject* MakeDebugWindow(Transform* canvas) {
                  {120, 120});
     }
   }
-  const char* specials[] = {"StaffRoll", "Teabreak", "Store_BTN", "Title_BTN"};
-  const char* specialCaptions[] = {"Staff roll", "Tea break", "Store", "Title"};
-  for (int i = 0; i < 4; ++i)
+  const char* specials[] = {"StaffRoll", "Teabreak", "Store_BTN", "Title_BTN", "PaymentDemo_BTN"};
+  const char* specialCaptions[] = {"Staff roll", "Tea break", "Store", "Title", "Payments"};
+  for (int i = 0; i < 5; ++i)
     MakeButton(window->transform(), specials[i], specials[i], specialCaptions[i],
                {-280.0f + (i % 2) * 560, -260.0f - (i / 2) * 170}, {520, 130});
   return window;
@@ -76,6 +77,9 @@ void BuildStartUp() {
   s->DebugScreen = debugScreen;
   s->DropD = dropdown;
   s->LogoAnimator = logoAnim;
+
+  // The publisher's services start with the first pass; later copies remove themselves.
+  GameObject::Create("TarvoRec")->AddComponent<TarvoRec>();
 }
 
 }  // namespace

@@ -191,6 +191,8 @@ void StartUp::DebugJumpMenu() {
   } else if (tag == "Store_BTN") {
     Pvc->StageCount = 0, Pvc->DemoNo = 4;
     SceneManager::LoadScene("Store");
+  } else if (tag == "PaymentDemo_BTN") {
+    SceneManager::LoadScene("PaymentDemo");
   } else if (tag == "Title_BTN") {
     SceneManager::LoadScene("TitleScene");
     if (LogoAnimator) LogoAnimator->speed = 0;
