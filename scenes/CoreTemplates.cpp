@@ -6,9 +6,13 @@
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/render/ParticleSystem.h"
 #include "scenes/Build.h"
 #include "scenes/Scenes.h"
+#include "screens/FontAssetArray.h"
 #include "story/Scenario.h"
 
 using namespace engine;
@@ -91,7 +95,43 @@ GameObject* ScenarioTemplate() {
   return root;
 }
 
-GameObject* FontDataTemplate() { return GameObject::Create("FontData"); }
+// A number of a JSON object, or the fallback when it has none.
+float Number(const nlohmann::json& o, const char* key, float fallback = 0) {
+  auto it = o.find(key);
+  return it != o.end() && it->is_number() ? it->get<float>() : fallback;
+}
+
+// The font table: one child per style, each with an entry per language column, read from
+// assets/title/fonts.json. Entries the file does not give keep the default font and no spacing.
+GameObject* FontDataTemplate() {
+  GameObject* root = GameObject::Create("FontData");
+  auto* table = root->AddComponent<FontAssetArray>();
+  std::string path = Application::assetPath() + "/title/fonts.json";
+  auto text = ReadFileBounded(path, 1u << 20);
+  nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  nlohmann::json styles = doc.is_object() && doc.contains("styles") ? doc["styles"] : nlohmann::json();
+  if (!styles.is_array()) Log::Error("FontData: cannot read the font styles of " + path);
+  for (int s = 0; s < FontAssetArray::kStyles; ++s) {
+    GameObject* child = GameObject::Create("Style" + std::to_string(s), root->transform());
+    auto* style = child->AddComponent<FontDataArray>();
+    table->FontAssetBase[static_cast<size_t>(s)] = style;
+    if (!styles.is_array() || s >= static_cast<int>(styles.size())) continue;
+    const nlohmann::json& st = styles[static_cast<size_t>(s)];
+    if (!st.is_object() || !st.contains("entries") || !st["entries"].is_array()) continue;
+    const nlohmann::json& entries = st["entries"];
+    for (int l = 0; l < FontDataArray::kLanguages && l < static_cast<int>(entries.size()); ++l) {
+      const nlohmann::json& e = entries[static_cast<size_t>(l)];
+      if (!e.is_object()) continue;
+      FontAssetSet& set = style->FontSet[static_cast<size_t>(l)];
+      if (e.contains("font") && e["font"].is_string()) set.FontAssetData = Font::Find(e["font"].get<std::string>());
+      set.SpacingOpt_Character = Number(e, "character");
+      set.SpacingOpt_Word = Number(e, "word");
+      set.SpacingOpt_Line = Number(e, "line");
+      set.SpacingOpt_Paragraph = Number(e, "paragraph");
+    }
+  }
+  return root;
+}
 
 GameObject* SpecialServicesTemplate() {
   GameObject* go = GameObject::Create("SpecialServices");

@@ -31,7 +31,7 @@ void BuildProvisional(const std::string& name) {
 }  // namespace
 
 void RegisterJourneyScenes() {
-  for (const char* name : {"TitleScene", "AdRewordMovie", "Store", "LogoScene"})
+  for (const char* name : {"AdRewordMovie", "Store"})
     SceneManager::Register(name, [n = std::string(name)] { BuildProvisional(n); });
 }
 

@@ -18,6 +18,7 @@ void RegisterAll() {
   RegisterStoryTemplates();
   RegisterStoryScenes();
   RegisterBattleScenes();
+  RegisterTitleScenes();
   // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
   RegisterEngineShowcase();
   engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",

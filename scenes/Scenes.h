@@ -11,6 +11,8 @@ void RegisterAll();
 void RegisterCoreTemplates();
 /// The start-up scene.
 void RegisterStartUpScene();
+/// The title scene and the logo scene.
+void RegisterTitleScenes();
 /// The scenes of the journey that later work fills in.
 void RegisterJourneyScenes();
 /// The story scenes, the staff roll and the loading scene.

@@ -1,10 +1,19 @@
 #pragma once
-// The game's advert facade. For now only whether advert removal has been bought.
+// The game's advert facade: whether advert removal was bought, and the interstitial, which in
+// this game only records when it was (nominally) shown.
+#include "engine/platform/DateTime.h"
 #include "engine/platform/PlayerPrefs.h"
 
-/// What the game's scenes ask about adverts.
+/// The advert facade.
 class AdsManager {
  public:
-  /// True once the store has recorded a purchase ("C_sv_00_rc" is not 0).
+  /// When the last interstitial was shown; the earliest date until one is.
+  static inline engine::DateTime latestInterstitialTime = engine::DateTime::MinValue();
+  /// True once anything was bought ("C_sv_00_rc" not 0).
   [[nodiscard]] static bool hasPurchased() { return engine::PlayerPrefs::GetInt("C_sv_00_rc", 0) != 0; }
+  /// Records the time of an interstitial; no advert is shown. Always true.
+  static bool ShowInterstitialAds() {
+    latestInterstitialTime = engine::DateTime::Now();
+    return true;
+  }
 };

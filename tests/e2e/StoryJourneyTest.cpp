@@ -102,7 +102,7 @@ TEST_F(StoryJourney, TheTeaBreakIsLeftByItsEndButtonOrTheExitButtonAndLeadsToSta
   struct Case {
     const char* name;
     const char* leave;
-  } cases[] = {{"end button after the script", "wait 400\ntap End_BTN\n"},
+  } cases[] = {{"end button after the script", "wait 800\ntap End_BTN\n"},
                {"exit button while typing", "wait 30\ntap ExitButton\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,265 @@
+// The title scene and the logo scene with its hidden tuning panel.
+#include <nlohmann/json.hpp>
+
+#include "battle/HelpSc.h"
+#include "core/StartUp.h"
+#include "engine/anim/Animation.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/mobile/Review.h"
+#include "scenes/Build.h"
+#include "scenes/Scenes.h"
+#include "screens/FontAssetArray.h"
+#include "screens/LogoSc.h"
+#include "screens/SceneComponents.h"
+#include "screens/TitleSc.h"
+#include "story/StringSet.h"
+
+using namespace engine;
+
+namespace scenes {
+namespace {
+
+const Color kInk = Color::FromBytes(59, 31, 43);
+const Color kPaper = Color::FromBytes(255, 240, 232);
+const Color kRose = Color::FromBytes(255, 122, 162);
+const Color kCream = Color::FromBytes(255, 247, 236);
+const Color kGold = Color::FromBytes(255, 210, 90);
+
+// Font styles of the font table.
+enum Style { kBody = 0, kButton = 1, kHeading = 2, kNote = 3 };
+
+// Labels do not wrap: a text longer than its box in some language is set smaller until it fits.
+// Starts after the font chooser of the same object (components start in creation order).
+class ShrinkToFit : public Component {
+ public:
+  void Start() override {
+    auto* label = gameObject()->GetComponent<Text>();
+    if (!label) return;
+    float width = label->rectTransform()->size().x;
+    for (int i = 0; i < 40 && label->preferredWidth() > width && label->fontSize > 12; ++i) label->fontSize *= 0.95f;
+  }
+};
+
+// A label that takes the font and spacings of its style in the current language.
+Text* Localized(Text* label, Style style) {
+  label->gameObject()->AddComponent<AutoFontSetting>()->Font_no = style;
+  label->gameObject()->AddComponent<ShrinkToFit>();
+  return label;
+}
+
+// A label showing the system text of a key.
+Text* ShowText(Text* label, const std::string& key, Style style) {
+  label->gameObject()->AddComponent<StringSet>()->ID_Name = key;
+  return Localized(label, style);
+}
+
+// A label showing a system text.
+Text* TextLabel(Transform* parent, const std::string& name, const std::string& key, Vector2 position, Vector2 size,
+                float fontSize, Style style, Color color = kInk) {
+  return ShowText(MakeLabel(parent, name, "", position, size, fontSize, TextAlignment::Center, color), key, style);
+}
+
+// A button whose caption is a system text.
+Button* TextButton(Transform* parent, const std::string& name, const std::string& tag, const std::string& key,
+                   Vector2 position, Vector2 size, Color color, float fontSize = 48) {
+  Button* button = MakeButton(parent, name, tag, "", position, size, color, fontSize);
+  if (Transform* caption = button->transform()->Find("Text"))
+    ShowText(caption->gameObject()->GetComponent<Text>(), key, kButton);
+  return button;
+}
+
+// A button that is a picture.
+Button* IconButton(Transform* parent, const std::string& name, const std::string& tag, const std::string& sprite,
+                   Vector2 position, Vector2 size) {
+  Image* icon = MakeImage(parent, name, position, size, Color::white(), sprite);
+  icon->gameObject()->tag = tag;
+  auto* button = icon->gameObject()->AddComponent<Button>();
+  button->targetGraphic = icon;
+  return button;
+}
+
+// A hidden full-screen panel: a dimmed backdrop that takes presses and a card.
+GameObject* MakePanel(Transform* parent, const std::string& name, Vector2 cardSize, Transform*& card) {
+  GameObject* panel = MakeStretched(parent, name);
+  panel->AddComponent<Image>()->color = Color{0.1f, 0.05f, 0.08f, 0.6f};
+  card = MakeImage(panel->transform(), "Card", {0, 0}, cardSize, kCream)->transform();
+  panel->SetActive(false);
+  return panel;
+}
+
+struct Links {
+  std::string mail, social, store;
+};
+
+// The addresses the title opens, from assets/title/links.json.
+Links ReadLinks() {
+  Links links;
+  std::string path = Application::assetPath() + "/title/links.json";
+  auto text = ReadFileBounded(path, 64 * 1024);
+  auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  if (!j.is_object()) {
+    Log::Error("TitleScene: cannot read " + path);
+    return links;
+  }
+  auto get = [&j](const char* key) { return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : ""; };
+  links.mail = get("mail");
+  links.social = get("social");
+  links.store = get("store");
+  return links;
+}
+
+GameObject* BuildHelpPanel(Transform* parent) {
+  Transform* card = nullptr;
+  GameObject* panel = MakePanel(parent, "HelpPanel", {960, 1500}, card);
+  TextLabel(card, "HelpTitle", "sys11", {0, 650}, {900, 110}, 72, kHeading, kRose);
+  MakeImage(card, "HelpArt", {0, 400}, {600, 360}, Color::white(), "title/help_swipe.svg");
+  const char* lines[] = {"sys15", "sys17", "sys31", "sys30", "sys16", "sys34", "sys33"};
+  for (int i = 0; i < 7; ++i)
+    TextLabel(card, std::string("HelpLine") + std::to_string(i), lines[i], {0, 150.0f - i * 95}, {900, 90},
+              i == 0 || i == 4 ? 42 : 36, i == 0 || i == 4 ? kButton : kBody);
+  TextLabel(card, "HelpCaution", "sys27", {0, -600}, {900, 160}, 28, kNote);
+  return panel;
+}
+
+GameObject* BuildSubMenu(Transform* parent) {
+  Transform* card = nullptr;
+  GameObject* panel = MakePanel(parent, "SubMenuPanel", {760, 640}, card);
+  TextButton(card, "Language_BTN", "Language_BTN", "sys29", {0, 170}, {600, 130}, kGold);
+  TextButton(card, "Qes_BTN", "Qes_BTN", "sys36", {0, 0}, {600, 130}, kGold);
+  TextButton(card, "Tweet_BTN", "Tweet_BTN", "sys37", {0, -170}, {600, 130}, kGold);
+  return panel;
+}
+
+GameObject* BuildLanguageMenu(Transform* parent) {
+  Transform* card = nullptr;
+  GameObject* panel = MakePanel(parent, "LanguagePanel", {760, 1180}, card);
+  TextLabel(card, "LanguageTitle", "sys29", {0, 480}, {700, 110}, 64, kHeading, kRose);
+  // Button n chooses language n: Japanese, English, traditional and simplified Chinese, Korean, French.
+  const char* keys[] = {"sys21", "sys22", "sys24", "sys23", "sys25", "sys26"};
+  for (int n = 0; n < 6; ++n)
+    TextButton(card, "Lang_" + std::to_string(n), "Untagged", keys[n], {0, 320.0f - n * 150}, {600, 124}, kGold, 44);
+  return panel;
+}
+
+void BuildTitle() {
+  MakeCamera(kPaper);
+  GameObject::Create("FrameRate")->AddComponent<FrameRateSetting>()->FrameRateCount = 60;
+
+  GameObject* title = MakeCanvas("TitleCanvas", 0);
+  Transform* root = title->transform();
+  MakeStretched(root, "Background")->AddComponent<Image>()->sprite = Sprite::Find("title/background.svg");
+  GameObject* logo = MakeRect(root, "Logo", {0, 600}, {960, 420});
+  logo->AddComponent<Image>()->sprite = Sprite::Find("title/logo.svg");
+  logo->GetComponent<Image>()->raycastTarget = false;
+  TextLabel(logo->transform(), "TitleText", "title", {0, -5}, {760, 160}, 92, kHeading, Color::white());
+  TextLabel(logo->transform(), "SubtitleText", "subtitle", {0, -250}, {900, 80}, 48, kHeading);
+  Image* heroine = MakeImage(root, "Heroine", {0, 20}, {620, 700}, Color{1, 1, 1, 0}, "title/heroine.svg");
+  heroine->raycastTarget = false;
+
+  GameObject* menu = MakeRect(root, "Menu", {0, -700}, {1080, 1920});
+  Transform* m = menu->transform();
+  TextButton(m, "Start_BTN", "Start_BTN", "start", {0, -420}, {640, 150}, kRose, 64);
+  TextButton(m, "Buy_BTN", "Buy_BTN", "sys01", {-215, -600}, {410, 120}, kGold, 40);
+  TextButton(m, "Help_BTN", "Help_BTN", "sys11", {215, -600}, {410, 120}, kGold, 40);
+  IconButton(m, "Trophy_BTN", "Trophy_BTN", "title/trophy.svg", {-110, -780}, {130, 130});
+  IconButton(m, "SubMenu", "SubMenu", "title/menu.svg", {110, -780}, {130, 130});
+  MakeLabel(root, "Version", "v" + Application::version(), {430, -920}, {200, 50}, 28, TextAlignment::Right, kInk);
+
+  GameObject* overlay = MakeCanvas("MenuCanvas", 5);
+  GameObject* help = BuildHelpPanel(overlay->transform());
+  GameObject* subMenu = BuildSubMenu(overlay->transform());
+  GameObject* languages = BuildLanguageMenu(overlay->transform());
+
+  auto* animator = title->AddComponent<Animator>();
+  animator->controller = AnimationLibrary::Controller("Title");
+  auto* sc = title->AddComponent<TitleSc>();
+  sc->TitleDemo = AnimationLibrary::Clip("TitleDemo");
+  sc->TitleFix = AnimationLibrary::Clip("TitleFix");
+  sc->HelpObj = help;
+  sc->LanguageObj = languages;
+  sc->SubMenuObj = subMenu;
+  Links links = ReadLinks();
+  sc->MailAdress = links.mail;
+  sc->SocialPageUrl = links.social;
+  Review::SetStorePage(links.store);
+  title->AddComponent<TitleDebug>();
+}
+
+// The tuning panel's rows: label index, caption and the tag of its buttons.
+struct PanelRow {
+  int label;
+  const char* caption;
+  const char* tag;
+};
+const PanelRow kPanelRows[] = {
+    {0, "PlayerHP", "PlayeHp"},
+    {1, "PlayerIconValue", "PlayerIconValue"},
+    {2, "PlayerAttackPower", "PlayerAttack"},
+    {3, "PlayerCriticalAdd", "PlayerCriticalAdd"},
+    {4, "PlayerTurnSpeed", "PlayerTurnSpeed"},
+    {5, "EnemyHP", "EnemyHp"},
+    {6, "EnemyIconValue", "EnemyIconValue"},
+    {7, "EnemyAttackPower", "EnemyAttack"},
+    {8, "EnemyCriticalAdd", "EnemyCriticalAdd"},
+    {9, "EnemyAttackValue", "EnemyAttackValue"},
+    {10, "EnemyEscape", "EnemyEscape"},
+    {12, "EnemyMissReverse", "EnemyMissRev"},
+    {13, "EnemyFake", "EnemyFake"},
+    {14, "EnemyCritical", "EnemyCritical"},
+    {15, "EnemyTurnSpeed", "EnemyTurnSpeed"},
+    {16, "DebugOn", "DebugMode"},
+    {17, "limitAttackPow", "LimitAttackPower"},
+    {18, "PiyoDamage", "PiyoDamage"},
+};
+
+GameObject* BuildTuningPanel(HelpSc& panel) {
+  GameObject* canvas = MakeCanvas("TuningPanel", 20);
+  Transform* root = canvas->transform();
+  MakeStretched(root, "Backdrop")->AddComponent<Image>()->color = Color{1, 1, 1, 0.94f};
+  panel.P_HP_Text.assign(HelpSc::kLabels, nullptr);
+  float y = 820;
+  for (const PanelRow& row : kPanelRows) {
+    MakeLabel(root, std::string("Caption") + row.caption, row.caption, {-290, y}, {440, 80}, 34, TextAlignment::Left,
+              kInk);
+    panel.P_HP_Text[static_cast<size_t>(row.label)] =
+        MakeLabel(root, "Value" + std::to_string(row.label), "", {90, y}, {220, 80}, 38, TextAlignment::Center, kInk);
+    MakeButton(root, "PanelDown", row.tag, "-", {270, y}, {130, 76}, kGold, 44);
+    MakeButton(root, "PanelUp", row.tag, "+", {420, y}, {130, 76}, kRose, 44);
+    y -= 88;
+  }
+  // Label 11 belongs to no row.
+  Text* unused = MakeLabel(root, "Value11", "", {90, y}, {220, 80}, 38);
+  unused->gameObject()->SetActive(false);
+  panel.P_HP_Text[11] = unused;
+  MakeButton(root, "Exit", "Untagged", "EXIT", {0, -860}, {400, 110}, kGold, 48);
+  return canvas;
+}
+
+void BuildLogo() {
+  MakeCamera(kPaper);
+  GameObject* canvas = MakeCanvas("LogoCanvas", 0);
+  GameObject* logo = MakeStretched(canvas->transform(), "Logo");
+  logo->AddComponent<FrameRateSetting>()->FrameRateCount = 60;
+  GameObject* art = MakeRect(logo->transform(), "LogoArt", {0, 80}, {1080, 1080});
+  MakeImage(art->transform(), "Mark", {0, 60}, {420, 420}, Color{1, 1, 1, 0}, "art/logo_mark.svg");
+  MakeLabel(art->transform(), "Name", "Velmora", {0, -300}, {1000, 200}, 130, TextAlignment::Center,
+            Color{kInk.r, kInk.g, kInk.b, 0});
+  art->AddComponent<Animator>()->controller = AnimationLibrary::Controller("LogoScene");
+  logo->AddComponent<LogoSc>();
+  auto* panel = logo->AddComponent<HelpSc>();
+  panel->Can = BuildTuningPanel(*panel);
+  panel->Pl_O = "Heroine";
+  panel->En_O = {"Rival1", "Rival2", "Rival3", "Rival4", "Rival5"};
+}
+
+}  // namespace
+
+void RegisterTitleScenes() {
+  SceneManager::Register("TitleScene", BuildTitle);
+  SceneManager::Register("LogoScene", BuildLogo);
+}
+
+}  // namespace scenes

@@ -1,0 +1,64 @@
+// Battles run by the velmora program: a battle scene opened directly, and duels the autoplay
+// bot plays to their end.
+#include <gtest/gtest.h>
+
+#include "engine/render/Texture.h"
+#include "engine/testing/Harness.h"
+#include "engine/testing/Process.h"
+
+namespace {
+
+using engine::testing::EventsOfType;
+using engine::testing::ReadJsonLines;
+
+struct BattleRun : ::testing::Test {
+  engine::testing::TempDir dir;
+  std::string trace() const { return dir.path() + "/t.jsonl"; }
+  engine::testing::ProcessResult Run(const std::string& args) {
+    return engine::testing::RunCommand(std::string(VELMORA_BINARY) + " --headless --data-dir " + dir.path() +
+                                       "/data --trace " + trace() + " " + args + " 2>&1");
+  }
+};
+
+// Colour of the world point (x, y) in a 1080 x 1920 picture of the frame.
+engine::Color32 At(const engine::Texture2D& picture, float x, float y) {
+  return picture.GetPixel(static_cast<int>(x + 540), static_cast<int>(y + 960));
+}
+bool Near(engine::Color32 a, engine::Color32 b, int tolerance = 40) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+TEST_F(BattleRun, ABattleOpenedDirectlyShowsBothFightersConsolesScoreAndGauge) {
+  std::string png = dir.path() + "/battle.png";
+  auto r = Run("--scene GameMainS1 --frames 250 --screenshot 240:" + png);
+  ASSERT_EQ(r.code, 0) << r.output;
+  auto picture = engine::Texture2D::LoadFromFile(png);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->width(), 1080);
+  const engine::Color32 petal{255, 111, 156}, gauge{255, 107, 156}, skin{247, 215, 193}, heroineHair{59, 34, 48};
+  struct Probe {
+    const char* what;
+    float x, y;
+    engine::Color32 colour;
+  } probes[] = {
+      {"rival console, first icon", -210, 770 + 30, petal},
+      {"rival console, ninth icon", -210 + 8 * 74, 770 + 30, petal},
+      {"heroine console, fifth icon", -210 + 4 * 74, -880 + 30, petal},
+      {"turn gauge", -460, 686, gauge},
+      {"rival's face", -120, -80, skin},
+      {"heroine's hair", 240, -560, heroineHair},
+  };
+  for (const Probe& p : probes) {
+    engine::Color32 c = At(*picture, p.x, p.y);
+    EXPECT_TRUE(Near(c, p.colour)) << p.what << ": " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  }
+  // The score's units column shows a light digit inside its dark panel.
+  int light = 0;
+  for (int dx = -20; dx <= 20; ++dx)
+    for (int dy = -30; dy <= 30; ++dy) light += At(*picture, 90 + 3.5f * 48 + dx, 880 + dy).r > 200;
+  EXPECT_GT(light, 20);
+  // No icon beyond the heroine's five.
+  EXPECT_FALSE(Near(At(*picture, -210 + 5 * 74, -880 + 30), petal));
+}
+
+}  // namespace

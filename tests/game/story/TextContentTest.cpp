@@ -1,0 +1,287 @@
+// The written texts: every story page typed through the real story scenes in every language, and
+// the rules the writers follow (speaker names, line-start and line-end punctuation, glyphs).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "core/PublicValeSc.h"
+#include "core/StartUp.h"
+#include "engine/core/Engine.h"
+#include "engine/testing/Harness.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
+#include "scenes/Scenes.h"
+#include "story/DemoScript.h"
+#include "story/ScriptData.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::SceneManager;
+
+const char* const kLanguages[6] = {"Japanese",           "English", "traditional Chinese",
+                                   "simplified Chinese", "Korean",  "French"};
+
+std::u32string Decode(const std::string& s) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+std::string Encode(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// A cell's shown lines: the markup removed, split where "@/" breaks them.
+std::vector<std::string> ShownLines(const std::string& cell) {
+  std::vector<std::string> lines(1);
+  for (size_t i = 0; i < cell.size();) {
+    if (cell[i] != '@') {
+      lines.back() += cell[i++];
+      continue;
+    }
+    if (cell.compare(i, 2, "@/") == 0) {
+      lines.emplace_back();
+      i += 2;
+    } else if (i + 3 < cell.size() && cell[i + 3] == '[') {
+      i = cell.find(']', i) + 1;
+    } else {
+      i += 3;
+    }
+  }
+  return lines;
+}
+
+size_t Count(const std::string& s, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
+  return n;
+}
+
+// The opening and closing quotation marks each language's speakers use.
+struct Quotes {
+  std::string open, close;
+};
+const Quotes kQuotes[6] = {{"「", "」"}, {" “", "”"}, {"「", "」"}, {"“", "”"}, {" “", "”"}, {" «\u00A0", "\u00A0»"}};
+
+// The cast as the system table names them, plus the heroine's grandmother.
+std::set<std::string> Cast(int column) {
+  static const char* const kGran[6] = {"ばあちゃん", "Gran", "奶奶", "奶奶", "할머니", "Mamie"};
+  ScriptDataSystemCV::Init();
+  std::set<std::string> names = {kGran[column]};
+  for (const auto& row : ScriptDataSystemCV::ScData)
+    if (row.ScriptID_Name == "player1n" || (row.ScriptID_Name.starts_with("enemy") && row.ScriptID_Name.ends_with("n")))
+      names.insert(row.ScriptBody[static_cast<size_t>(column)]);
+  return names;
+}
+
+TEST(StoryText, SpeakersAreTheCastFollowedByTheLanguagesQuotationMarks) {
+  ScriptDataCV::Init();
+  for (int col = 0; col < 6; ++col) {
+    SCOPED_TRACE(kLanguages[col]);
+    const std::set<std::string> cast = Cast(col);
+    ASSERT_EQ(cast.size(), 7u) << "seven different names";
+    std::set<std::string> speakers;
+    for (const auto& row : ScriptDataCV::ScData) {
+      const std::string& cell = row.ScriptBody[static_cast<size_t>(col)];
+      if (row.ScriptID_Name.empty() || row.ScriptID_Name == "st5_5") continue;
+      SCOPED_TRACE(row.ScriptID_Name);
+      EXPECT_GE(Count(cell, "@TB"), 1u) << "every page has a speaker";
+      EXPECT_EQ(Count(cell, "@TB"), Count(cell, "@TN")) << "each speech closes its indent";
+      EXPECT_EQ(Count(cell, kQuotes[col].close + "@TN"), Count(cell, "@TN")) << "each speech ends with its quote";
+      size_t start = 0;
+      for (size_t tb = cell.find("@TB"); tb != std::string::npos; tb = cell.find("@TB", tb + 3)) {
+        size_t lineStart = cell.rfind("@/", tb);
+        lineStart = lineStart == std::string::npos ? 0 : lineStart + 2;
+        std::string prefix = cell.substr(std::max(lineStart, start), tb - std::max(lineStart, start));
+        while (prefix.starts_with("@")) prefix.erase(0, prefix.find(']') + 1);  // leading cues
+        ASSERT_TRUE(prefix.ends_with(kQuotes[col].open)) << prefix;
+        std::string name = prefix.substr(0, prefix.size() - kQuotes[col].open.size());
+        EXPECT_TRUE(cast.contains(name)) << "unknown speaker " << name;
+        speakers.insert(name);
+        start = tb + 3;
+      }
+    }
+    EXPECT_EQ(speakers, cast) << "everyone speaks, under one name per language";
+  }
+}
+
+TEST(StoryText, LinesNeitherStartNorEndWithPunctuationTheLanguageForbidsThere) {
+  // Characters that may not begin a line, and characters that may not end one.
+  const std::u32string cjkNoStart = U"、。，．・：；！？）」』】》〉”’ーぁぃぅぇぉっゃゅょァィゥェォッャュョ";
+  const std::u32string cjkNoEnd = U"（「『【《〈“‘";
+  const std::u32string latinNoStart = U" \u00A0!?:;,»”’)";
+  const std::u32string latinNoEnd = U" \u00A0«“‘(";
+  ScriptDataCV::Init();
+  for (int col = 0; col < 6; ++col) {
+    SCOPED_TRACE(kLanguages[col]);
+    bool spaced = col == 1 || col == 4 || col == 5;  // languages that break at spaces
+    const std::u32string& noStart = spaced ? latinNoStart : cjkNoStart;
+    const std::u32string& noEnd = spaced ? latinNoEnd : cjkNoEnd;
+    for (const auto& row : ScriptDataCV::ScData) {
+      if (row.ScriptID_Name.empty() || row.ScriptID_Name == "st5_5") continue;
+      for (const std::string& line : ShownLines(row.ScriptBody[static_cast<size_t>(col)])) {
+        std::u32string l = Decode(line);
+        SCOPED_TRACE(row.ScriptID_Name + ": " + line);
+        ASSERT_FALSE(l.empty()) << "an empty line";
+        EXPECT_EQ(noStart.find(l.front()), std::u32string::npos) << "starts with " << Encode(l.front());
+        EXPECT_EQ(noEnd.find(l.back()), std::u32string::npos) << "ends with " << Encode(l.back());
+        EXPECT_EQ(line.find("  "), std::string::npos) << "a double space";
+      }
+    }
+  }
+}
+
+TEST(Texts, EveryCharacterHasAGlyphInTheLanguagesFontAndInTheDefaultFont) {
+  std::string error;
+  ASSERT_TRUE(engine::Font::CheckAvailable(error)) << error;
+  ScriptDataCV::Init();
+  ScriptDataSystemCV::Init();
+  struct Table {
+    const char* name;
+    const ScriptData* rows;
+    size_t count;
+    int columns;
+  } tables[] = {{"story", ScriptDataCV::ScData.data(), ScriptDataCV::ScData.size(), 6},
+                {"system", ScriptDataSystemCV::ScData.data(), ScriptDataSystemCV::ScData.size(), 7}};
+  for (const Table& t : tables) {
+    for (int col = 0; col < t.columns; ++col) {
+      engine::FontPtr own = engine::Font::ForLanguage(col), fallback = engine::Font::Default();
+      ASSERT_TRUE(own && fallback);
+      std::set<char32_t> missing;
+      for (size_t r = 0; r < t.count; ++r)
+        for (char32_t c : Decode(t.rows[r].ScriptBody[static_cast<size_t>(col)]))
+          if (!own->HasGlyph(c) || !fallback->HasGlyph(c)) missing.insert(c);
+      std::string list;
+      for (char32_t c : missing) list += Encode(c) + " ";
+      EXPECT_TRUE(missing.empty()) << t.name << " table, column " << col << ": " << list;
+    }
+  }
+}
+
+// The game started in a harness; each case opens one story scene and taps through its pages.
+struct StoryPages : ::testing::Test {
+  std::unique_ptr<engine::testing::Harness> h;
+  void SetUp() override {
+    scenes::RegisterAll();
+    h = std::make_unique<engine::testing::Harness>();
+    h->Load("StartUp");
+    ASSERT_TRUE(h->StepUntil([] { return SceneManager::GetActiveScene().name == "TitleScene"; }, 600));
+  }
+  void TearDown() override { h.reset(); }
+  PublicValeSc* State() const { return StartUp::PV->GetComponent<PublicValeSc>(); }
+
+  struct Page {
+    int row;
+    std::string text;
+    float width, height;
+  };
+  // Taps through the script of the open scene's driver; the pages as they stood when each ended.
+  std::vector<Page> TapThrough(DemoScript* d) {
+    std::vector<Page> pages;
+    int row = d->ScriptNo, previousStatus = d->ScriptStatus;
+    for (int frame = 0; frame < 4000; ++frame) {
+      bool pageDone = d->ScriptStatus == DemoScript::kPageEnd && previousStatus != DemoScript::kPageEnd;
+      bool scriptDone = !d->ScriptOn && d->DemoEndStatus == 1;
+      if (pageDone || scriptDone)
+        pages.push_back({row, d->TextBase->text, d->TextBase->preferredWidth(), d->TextBase->preferredHeight()});
+      if (scriptDone || (!d->ScriptOn && d->DemoEndStatus == 0)) break;
+      previousStatus = d->ScriptStatus;
+      if (d->ScriptStatus != DemoScript::kPageEnd) row = d->ScriptNo;
+      bool tap =
+          d->FadeStatus == 0 && (d->ScriptStatus == DemoScript::kWaiting || d->ScriptStatus == DemoScript::kPageEnd);
+      if (tap) h->Press({-300, 800, 0});
+      h->Step();
+      if (tap) h->Release();
+    }
+    return pages;
+  }
+};
+
+TEST_F(StoryPages, EveryPageOfEveryScriptFitsTheStoryBoxWithoutTheAutomaticWrap) {
+  struct Scene {
+    const char* name;
+    int stage, demoNo;
+    const char* extra;  // a row typed in the same scene after its script
+    std::vector<std::string> rows;
+  };
+  std::vector<Scene> scenes;
+  for (int s = 0; s < 5; ++s) {
+    std::vector<std::string> chain;
+    for (int p = 1; p <= (s == 4 ? 5 : 4); ++p) chain.push_back("st" + std::to_string(s + 1) + "_" + std::to_string(p));
+    scenes.push_back({"DemoMain", s, 0, nullptr, chain});
+    scenes.push_back({"DemoMainContinue", s, 2, nullptr, {"con" + std::to_string(s + 1)}});
+  }
+  scenes.push_back({"DemoMain", 4, 1, nullptr, {"ending"}});
+  scenes.push_back({"DemoMainTeaBreak", 1, 3, "demoplay", {"teabreak"}});
+
+  ScriptDataCV::Init();
+  std::map<std::string, int> index;
+  for (int i = 0; i < ScriptDataCV::kRows; ++i) index[ScriptDataCV::ScData[static_cast<size_t>(i)].ScriptID_Name] = i;
+  for (int col = 0; col < 6; ++col) {
+    for (const Scene& sc : scenes) {
+      SCOPED_TRACE(std::string(kLanguages[col]) + ", " + sc.name + " of stage " + std::to_string(sc.stage + 1));
+      State()->AppLanguage = col;
+      State()->StageCount = sc.stage;
+      State()->DemoNo = sc.demoNo;
+      SceneManager::LoadScene(sc.name);
+      ASSERT_TRUE(h->StepUntil([&] { return SceneManager::GetActiveScene().name == sc.name; }, 10));
+      h->Step();
+      auto* d = engine::FindObjectOfType<DemoScript>();
+      ASSERT_TRUE(d && d->TextBase);
+      std::vector<Page> pages = TapThrough(d);
+      std::vector<std::string> rows = sc.rows;
+      if (sc.extra) {
+        d->ClearText();  // as a scene of its own would start it
+        d->IndentFlg = d->IndentRFlg = 0;
+        d->IndentPer = 0;
+        d->DemoEndStatus = 0;
+        d->ScriptStatus = DemoScript::kTyping;
+        d->ScriptOnSet(sc.extra);
+        for (Page& p : TapThrough(d)) pages.push_back(p);
+        rows.push_back(sc.extra);
+      }
+      ASSERT_EQ(pages.size(), rows.size()) << "the script ran to its end, page by page";
+      for (size_t i = 0; i < pages.size(); ++i) {
+        const Page& p = pages[i];
+        SCOPED_TRACE(rows[i]);
+        ASSERT_EQ(p.row, index[rows[i]]);
+        const std::string& cell = ScriptDataCV::ScData[static_cast<size_t>(p.row)].ScriptBody[static_cast<size_t>(col)];
+        EXPECT_EQ(Count(p.text, "\n"), Count(cell, "@/")) << "the automatic wrap broke a line:\n" << p.text;
+        EXPECT_LE(Count(cell, "@/"), 5u) << "at most six lines";
+        EXPECT_LE(p.width, d->TextWidthSize);
+        EXPECT_LE(p.height, d->TextBase->rectTransform()->size().y);
+        EXPECT_LT(p.text.size(), DemoScript::kTextBytes);
+      }
+    }
+  }
+  EXPECT_FALSE(h->HasLog("CommandError!"));
+  EXPECT_FALSE(h->HasLog("Script text is longer than 1024 bytes; the rest is not shown"));
+  EXPECT_FALSE(h->HasLog("Script line is longer than 256 bytes; the rest is not measured"));
+}
+
+}  // namespace
