@@ -51,7 +51,7 @@ std::string UsageText() {
       "  --scene NAME              open that scene first instead of StartUp (engine checks)\n"
       "  --help                    this text\n";
   for (auto& f : engine::CommandLine::Flags()) {
-    std::string name = "  " + f.name;
+    std::string name = "  " + f.name + (f.takesValue() ? " " + f.valueName : "");
     name.resize(std::max<size_t>(name.size() + 1, 29), ' ');
     text += name + f.help + "\n";
   }
@@ -107,11 +107,13 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
       o.screenshots.emplace_back(frame, v.substr(colon + 1));
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
-    } else if (a == "--autoplay") {
-      error = "option " + a + " is not available in this build yet";
-      return std::nullopt;
-    } else if (engine::CommandLine::Find(a)) {
-      o.gameFlags.push_back(a);
+    } else if (const auto* flag = engine::CommandLine::Find(a)) {
+      if (!flag->takesValue()) {
+        o.gameFlags.push_back(a);
+      } else {
+        if (!value(v)) return std::nullopt;
+        o.gameFlags.push_back(a + "=" + v);
+      }
     } else {
       error = "unknown option " + a + " (see --help)";
       return std::nullopt;
@@ -183,8 +185,17 @@ int Run(const RunOptions& o) {
   }
   Random::InitState(o.seed);
   PlayerPrefs::Load(dataDir);
-  for (auto& f : o.gameFlags)
-    if (auto* flag = CommandLine::Find(f); flag && flag->onSet) flag->onSet();
+  for (auto& f : o.gameFlags) {
+    size_t eq = f.find('=');
+    auto* flag = CommandLine::Find(f.substr(0, eq));
+    if (flag && flag->takesValue() && eq != std::string::npos && !flag->onValue(f.substr(eq + 1))) {
+      std::fprintf(stderr, "velmora: option %s does not take the value '%s'\n", flag->name.c_str(),
+                   f.substr(eq + 1).c_str());
+      Trace::Close();
+      return 2;
+    }
+    if (flag && flag->onSet) flag->onSet();
+  }
 
   int exitCode = 0;
   {

@@ -1,5 +1,6 @@
 #include "scenes/Scenes.h"
 
+#include "autoplay/AutoPlay.h"
 #include "core/StartUp.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/CommandLine.h"
@@ -23,6 +24,7 @@ void RegisterAll() {
   RegisterEngineShowcase();
   engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",
                                [] { StartUp::DebugStartRequested = true; });
+  AutoPlay::RegisterCommandLine();
 }
 
 }  // namespace scenes

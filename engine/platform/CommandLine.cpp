@@ -8,13 +8,24 @@ std::vector<CommandLine::Flag>& flags() {
 }
 }  // namespace
 
-void CommandLine::AddFlag(const std::string& name, const std::string& help, std::function<void()> onSet) {
+namespace {
+void Add(CommandLine::Flag flag) {
   for (auto& f : flags())
-    if (f.name == name) {
-      f = {name, help, std::move(onSet)};
+    if (f.name == flag.name) {
+      f = std::move(flag);
       return;
     }
-  flags().push_back({name, help, std::move(onSet)});
+  flags().push_back(std::move(flag));
+}
+}  // namespace
+
+void CommandLine::AddFlag(const std::string& name, const std::string& help, std::function<void()> onSet) {
+  Add({name, help, std::move(onSet), "", nullptr});
+}
+
+void CommandLine::AddOption(const std::string& name, const std::string& valueName, const std::string& help,
+                            std::function<bool(const std::string&)> onValue) {
+  Add({name, help, nullptr, valueName, std::move(onValue)});
 }
 
 const std::vector<CommandLine::Flag>& CommandLine::Flags() { return flags(); }

@@ -350,7 +350,3 @@ void BattleMain::EnemyFaceChange() {
   for (int i = 0; i < 3; ++i)
     if (EnemyFace[i]) EnemyFace[i]->SetActive(i == shown);
 }
-
-// The turn machines are filled in by the turn rules; until then a turn only runs its gauge.
-void BattleMain::PlayerTurnFrame() {}
-void BattleMain::EnemyTurnFrame() {}

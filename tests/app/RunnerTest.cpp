@@ -53,7 +53,7 @@ TEST_F(RunnerTest, BadCommandLinesExitTwoNamingTheProblem) {
   } cases[] = {
       {"--headless --bogus", "--bogus"},       {"--headless --frames", "--frames needs a value"},
       {"--headless --frames ten", "'ten'"},    {"--headless --platform ios", "'ios'"},
-      {"--headless --autoplay", "--autoplay"},
+      {"--headless --autoplay-skill 140", "--autoplay-skill"}, {"--headless --autoplay-skill", "needs a value"},
   };
   for (auto& c : cases) {
     auto r = RunVelmora(c.args);
