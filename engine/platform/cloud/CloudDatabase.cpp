@@ -140,9 +140,13 @@ std::unique_ptr<CloudDatabase> CloudDatabase::Open(const std::string& path, std:
   sqlite3_busy_timeout(db, busyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
   std::unique_ptr<CloudDatabase> out(new CloudDatabase(db));
-  if (auto r = out->Exec("PRAGMA foreign_keys = ON"); !r) {
-    error = r.error.errorMessage;
-    return nullptr;
+  // The write-ahead log lets the operator tool read while the game writes; a crash loses at most
+  // the last transaction, never the file.
+  for (const char* pragma : {"PRAGMA foreign_keys = ON", "PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL"}) {
+    if (auto r = out->Exec(pragma); !r) {
+      error = path + ": " + r.error.errorMessage;
+      return nullptr;
+    }
   }
   for (const char* sql : kSchema) {
     if (auto r = out->Exec(sql); !r) {
