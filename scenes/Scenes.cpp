@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/cloud/CloudClient.h"
 #include "scenes/BattleScenes.h"
 #include "scenes/EngineShowcase.h"
 
@@ -21,6 +22,7 @@ void RegisterAll() {
   RegisterStoryScenes();
   RegisterBattleScenes();
   RegisterTitleScenes();
+  RegisterStoreScene();
   RegisterPaymentScenes();
   // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
   RegisterEngineShowcase();
@@ -29,6 +31,7 @@ void RegisterAll() {
   engine::CommandLine::AddFlag("--offline", "run as if the network were unreachable",
                                [] { engine::Application::SetInternetReachable(false); });
   AutoPlay::RegisterCommandLine();
+  engine::cloud::RegisterCommandLine();
 }
 
 }  // namespace scenes
