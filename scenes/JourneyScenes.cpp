@@ -31,7 +31,7 @@ void BuildProvisional(const std::string& name) {
 }  // namespace
 
 void RegisterJourneyScenes() {
-  for (const char* name : {"AdRewordMovie", "Store"})
+  for (const char* name : {"Store"})
     SceneManager::Register(name, [n = std::string(name)] { BuildProvisional(n); });
 }
 

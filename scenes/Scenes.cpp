@@ -18,6 +18,7 @@ void RegisterAll() {
   RegisterJourneyScenes();
   RegisterStoryTemplates();
   RegisterStoryScenes();
+  RegisterAdvertScenes();
   RegisterBattleScenes();
   RegisterTitleScenes();
   // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).

@@ -11,6 +11,10 @@ class AdsManager {
   static inline engine::DateTime latestInterstitialTime = engine::DateTime::MinValue();
   /// True once anything was bought ("C_sv_00_rc" not 0).
   [[nodiscard]] static bool hasPurchased() { return engine::PlayerPrefs::GetInt("C_sv_00_rc", 0) != 0; }
+  /// No advert network serves rewarded adverts here: always false.
+  static bool ShowRewardAds() { return false; }
+  /// Nothing to load.
+  static void LoadRewardAds() {}
   /// Records the time of an interstitial; no advert is shown. Always true.
   static bool ShowInterstitialAds() {
     latestInterstitialTime = engine::DateTime::Now();

@@ -11,6 +11,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Base64.h"
 #include "engine/platform/java/Java.h"
+#include "engine/platform/java/SimulatedAdSdk.h"
 
 namespace engine::java {
 namespace {
@@ -196,6 +197,8 @@ void RegisterDefaultPlugins() {
   RegisterPlugin(Activity());
   RegisterPlugin(File());
   RegisterPlugin(SecureSettings());
+  RegisterPlugin(SimulatedAdSdkPlugin());
+  RegisterPlugin(SimulatedLinkOpenerPlugin());
 }
 
 }  // namespace engine::java

@@ -6,7 +6,8 @@
 //  - the player class (kPlayerClassName) with its static field "currentActivity", and the activity
 //    (kActivityClassName) with getFilesDir(), getContentResolver() and joinQQGroup();
 //  - "java.io.File" with getPath(), getAbsolutePath() and getCanonicalPath();
-//  - "android.provider.Settings$Secure" with getString(resolver, "android_id").
+//  - "android.provider.Settings$Secure" with getString(resolver, "android_id");
+//  - the publisher's advert SDK and link opener (SimulatedAdSdk.h).
 // Other modules add their plug-ins to RegisterDefaultPlugins.
 #include <string>
 
