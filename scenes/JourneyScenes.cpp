@@ -31,8 +31,7 @@ void BuildProvisional(const std::string& name) {
 }  // namespace
 
 void RegisterJourneyScenes() {
-  for (const char* name : {"Store"})
-    SceneManager::Register(name, [n = std::string(name)] { BuildProvisional(n); });
+  SceneManager::Register("Store", [] { BuildProvisional("Store"); });
 }
 
 }  // namespace scenes

@@ -15,7 +15,7 @@
 #include "screens/LogoSc.h"
 #include "screens/SceneComponents.h"
 #include "screens/TitleSc.h"
-#include "story/ScriptData.h"
+#include "story/StringSet.h"
 
 using namespace engine;
 
@@ -50,20 +50,24 @@ Text* Localized(Text* label, Style style) {
   return label;
 }
 
+// A label showing the system text of a key.
+Text* ShowText(Text* label, const std::string& key, Style style) {
+  label->gameObject()->AddComponent<StringSet>()->ID_Name = key;
+  return Localized(label, style);
+}
+
 // A label showing a system text.
 Text* TextLabel(Transform* parent, const std::string& name, const std::string& key, Vector2 position, Vector2 size,
                 float fontSize, Style style, Color color = kInk) {
-  return Localized(
-      MakeLabel(parent, name, ScriptDataSystemCV::Get(key), position, size, fontSize, TextAlignment::Center, color),
-      style);
+  return ShowText(MakeLabel(parent, name, "", position, size, fontSize, TextAlignment::Center, color), key, style);
 }
 
 // A button whose caption is a system text.
 Button* TextButton(Transform* parent, const std::string& name, const std::string& tag, const std::string& key,
                    Vector2 position, Vector2 size, Color color, float fontSize = 48) {
-  Button* button = MakeButton(parent, name, tag, ScriptDataSystemCV::Get(key), position, size, color, fontSize);
+  Button* button = MakeButton(parent, name, tag, "", position, size, color, fontSize);
   if (Transform* caption = button->transform()->Find("Text"))
-    Localized(caption->gameObject()->GetComponent<Text>(), kButton);
+    ShowText(caption->gameObject()->GetComponent<Text>(), key, kButton);
   return button;
 }
 
@@ -141,7 +145,6 @@ GameObject* BuildLanguageMenu(Transform* parent) {
 }
 
 void BuildTitle() {
-  ScriptDataSystemCV::Init();
   MakeCamera(kPaper);
   GameObject::Create("FrameRate")->AddComponent<FrameRateSetting>()->FrameRateCount = 60;
 
@@ -181,7 +184,7 @@ void BuildTitle() {
   Links links = ReadLinks();
   sc->MailAdress = links.mail;
   sc->SocialPageUrl = links.social;
-  mobile::Review::SetStorePage(links.store);
+  Review::SetStorePage(links.store);
   title->AddComponent<TitleDebug>();
 }
 
@@ -248,8 +251,8 @@ void BuildLogo() {
   logo->AddComponent<LogoSc>();
   auto* panel = logo->AddComponent<HelpSc>();
   panel->Can = BuildTuningPanel(*panel);
-  panel->Pl_O = "Player";
-  panel->En_O = {"Enemy1", "Enemy2", "Enemy3", "Enemy4", "Enemy5"};
+  panel->Pl_O = "Heroine";
+  panel->En_O = {"Rival1", "Rival2", "Rival3", "Rival4", "Rival5"};
 }
 
 }  // namespace

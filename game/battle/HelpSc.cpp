@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/Fighters.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 
@@ -77,14 +79,46 @@ void HelpSc::Start() {
     return;
   }
   if (Pvc->FirstTime == 0) {
-    if (FillTables) {
-      FillTables(*this);
-      Pvc->FirstTime = 1;
-    } else {
-      Log::Warning("HelpSc: no fighter templates to fill the stage tables from");
-    }
+    FillTables();
+    Pvc->FirstTime = 1;
   }
   DrawScreen();
+}
+
+void HelpSc::FillTables() {
+  PublicValeSc& v = *Pvc;
+  if (GameObject* copy = Instantiate(Pl_O)) {
+    if (const auto* p = copy->GetComponent<PlayerParamator>())
+      for (size_t i = 0; i < 5; ++i) {
+        v.PlayerHP[i] = p->Player_HP;
+        v.PlayerIconValue[i] = p->HpIconAv;
+        v.PlayerAttackPower[i] = p->Player_Power;
+        v.PlayerCriticalAdd[i] = p->Player_CriticalAdd;
+        v.PlayerTurnSpeed[i] = 1;
+        v.limitAttackPow[i] = 10;
+        v.PiyoDamage[i] = 200;
+      }
+    Destroy(copy);
+  }
+  for (size_t i = 0; i < 5; ++i) {
+    GameObject* copy = Instantiate(En_O[i]);
+    if (!copy) continue;
+    if (const auto* e = copy->GetComponent<EnemyParamator>()) {
+      v.EnemyHP[i] = e->Enemy_MAX_HP;
+      v.EnemyIconValue[i] = e->HpIconAv;
+      v.EnemyAttackPower[i] = e->Enemy_Power;
+      v.EnemyCriticalAdd[i] = e->Enemy_CriticalAdd;
+      v.EnemyAttackValue[i] = e->Enemy_AttackValue;
+      v.EnemyEscape[i] = e->Enemy_Escape;
+      v.EnemyReverse[i] = e->Enemy_ReverseValue;
+      v.EnemyMissReverse[i] = e->Enemy_MissReverseValue;
+      v.EnemyFake[i] = e->Enemy_Fake;
+      v.EnemyCritical[i] = e->Enemy_Critical;
+      v.EnemyDubble[i] = e->Enemy_Double;
+      v.EnemyTurnSpeed[i] = 1;
+    }
+    Destroy(copy);
+  }
 }
 
 void HelpSc::Update() {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/PublicValeSc.h"
-#include "engine/core/Engine.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -40,57 +39,14 @@ class HelpSc : public engine::Component {
   int LR_Check = 0;
   engine::Vector3 mPos, Dpos;
 
-  /// Reads the fighters' numbers into the tables; set by the scene that knows the fighter
-  /// components (FillFrom<PlayerParamator, EnemyParamator>). Null: the tables stay unfilled.
-  void (*FillTables)(HelpSc& panel) = nullptr;
-
   void Start() override;
   void Update() override;
   /// Writes every value label from the current values.
   void DrawScreen();
 
-  /// Fills the per-stage tables from copies of the fighter templates.
-  template <class PlayerP, class EnemyP>
-  static void FillFrom(HelpSc& panel);
-
  private:
+  /// Fills the per-stage tables from copies of the fighter templates.
+  void FillTables();
   void Act();
   void Step(const std::string& tag, bool up);
 };
-
-template <class PlayerP, class EnemyP>
-void HelpSc::FillFrom(HelpSc& panel) {
-  PublicValeSc& v = *panel.Pvc;
-  if (engine::GameObject* copy = engine::Instantiate(panel.Pl_O)) {
-    if (const auto* p = copy->template GetComponent<PlayerP>())
-      for (int i = 0; i < 5; ++i) {
-        v.PlayerHP[i] = p->Player_HP;
-        v.PlayerIconValue[i] = p->HpIconAv;
-        v.PlayerAttackPower[i] = p->Player_Power;
-        v.PlayerCriticalAdd[i] = p->Player_CriticalAdd;
-        v.PlayerTurnSpeed[i] = 1;
-        v.limitAttackPow[i] = 10;
-        v.PiyoDamage[i] = 200;
-      }
-    engine::Destroy(copy);
-  }
-  for (int i = 0; i < 5; ++i) {
-    engine::GameObject* copy = engine::Instantiate(panel.En_O[static_cast<size_t>(i)]);
-    if (!copy) continue;
-    if (const auto* e = copy->template GetComponent<EnemyP>()) {
-      v.EnemyHP[i] = e->Enemy_MAX_HP;
-      v.EnemyIconValue[i] = e->HpIconAv;
-      v.EnemyAttackPower[i] = e->Enemy_Power;
-      v.EnemyCriticalAdd[i] = e->Enemy_CriticalAdd;
-      v.EnemyAttackValue[i] = e->Enemy_AttackValue;
-      v.EnemyEscape[i] = e->Enemy_Escape;
-      v.EnemyReverse[i] = e->Enemy_ReverseValue;
-      v.EnemyMissReverse[i] = e->Enemy_MissReverseValue;
-      v.EnemyFake[i] = e->Enemy_Fake;
-      v.EnemyCritical[i] = e->Enemy_Critical;
-      v.EnemyDubble[i] = e->Enemy_Double;
-      v.EnemyTurnSpeed[i] = 1;
-    }
-    engine::Destroy(copy);
-  }
-}

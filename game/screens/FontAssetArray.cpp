@@ -2,6 +2,7 @@
 
 #include "core/StartUp.h"
 #include "engine/core/Log.h"
+#include "story/StringSet.h"
 
 using namespace engine;
 
@@ -15,7 +16,7 @@ const FontAssetSet* FontAssetArray::Entry(int style, int language) const {
 void AutoFontSetting::Start() {
   Tmp = gameObject()->GetComponent<Text>();
   Faa = StartUp::FtC ? StartUp::FtC->GetComponent<FontAssetArray>() : nullptr;
-  Pvc = StartUp::PV ? StartUp::PV->GetComponent<PublicValeSc>() : nullptr;
+  Pvc = GlobalState();
   if (!Tmp || !Faa || !Pvc) {
     Log::Warning("AutoFontSetting on " + name() + ": no label, font table or global state");
     return;

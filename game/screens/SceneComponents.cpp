@@ -1,23 +1,20 @@
 #include "screens/SceneComponents.h"
 
-#include "core/StartUp.h"
 #include "engine/core/Time.h"
 #include "story/ScriptData.h"
+#include "story/StringSet.h"
 
 using namespace engine;
 
 void StoreStringSet::Start() {
-  Pvc = StartUp::PV ? StartUp::PV->GetComponent<PublicValeSc>() : nullptr;
+  Pvc = GlobalState();
   tm = gameObject()->GetComponent<Text>();
   ScriptDataSystemCV::Init();
   ID_Name = TitleId ? TitleId->text : std::string();
-  if (!tm) return;
-  int column = Pvc ? Pvc->LanguageColumn() : 1;
-  for (const ScriptData& row : ScriptDataSystemCV::ScData)
-    if (row.ScriptID_Name == ID_Name) {
-      tm->text = row.ScriptBody[static_cast<size_t>(column)];
-      return;
-    }
+  int row = FindSystemRow(ID_Name);
+  if (row >= 0 && tm)
+    tm->text =
+        ScriptDataSystemCV::ScData[static_cast<size_t>(row)].ScriptBody[static_cast<size_t>(CurrentLanguageColumn())];
 }
 
 void PriceStringSet::Start() {

@@ -13,6 +13,7 @@
 #include "engine/platform/mobile/Review.h"
 #include "store/AdsManager.h"
 #include "story/ScriptData.h"
+#include "story/StringSet.h"
 
 using namespace engine;
 
@@ -29,7 +30,7 @@ void TitleSc::Start() {
   if (TitleAnimator && TitleDemo) TitleAnimator->Play(TitleDemo->name);
   status = TitleStatus::TitleAnimeWait;
   Fdc = StartUp::FSc ? StartUp::FSc->GetComponent<FadeControllor>() : nullptr;
-  Pvc = StartUp::PV ? StartUp::PV->GetComponent<PublicValeSc>() : nullptr;
+  Pvc = GlobalState();
   auto* controller = StartUp::SnC ? StartUp::SnC->GetComponent<ScenarioControllorSc>() : nullptr;
   if (Pvc && controller && !controller->Scenario.empty()) Pvc->ScenarioObject = controller->Scenario[0];
   ev = EventSystem::current();
@@ -156,18 +157,17 @@ void TitleSc::LanguageChenge(int n) {
   status = TitleStatus::NotStatus;
 }
 
-void TitleSc::RankingCall() { mobile::Leaderboard::ShowLeaderboardUI("Score"); }
+void TitleSc::RankingCall() { LeaderboardScreen::Show("Score"); }
 
 bool TitleSc::ShowRatingRequest() {
-  if (!mobile::Review::CanRequestRating()) {
-    Log::Info(std::string("CanRequestRatingではじかれました IsDisabled:") +
-              (mobile::Review::IsDisabled() ? "True" : "False"));
+  if (!Review::CanRequestRating()) {
+    Log::Info(std::string("CanRequestRatingではじかれました IsDisabled:") + (Review::IsDisabled() ? "True" : "False"));
     return false;
   }
-  if (DateTime::Now() > mobile::Review::LastRequestTime().AddHours(6)) {
+  if (DateTime::Now() > Review::LastRequestTime().AddHours(6)) {
     if (reviewFlag || TitleData().reviewWinCount < PlayerPrefs::GetInt("winCount_sum", 0)) {
       Log::Info("Request rating");
-      mobile::ReviewDialogContent content;
+      ReviewDialogContent content;
       content.title = ScriptDataSystemCV::Get("sys39");
       content.message = ScriptDataSystemCV::Get("sys40");
       content.lowRatingMessage = ScriptDataSystemCV::Get("sys41");
@@ -178,7 +178,7 @@ bool TitleSc::ShowRatingRequest() {
       content.cancelButtonText = ScriptDataSystemCV::Get("sys46");
       content.feedbackButtonText = ScriptDataSystemCV::Get("sys45");
       content.font = Font::ForLanguage(Pvc ? Pvc->LanguageColumn() : 1);
-      mobile::Review::RequestRating(content);
+      Review::RequestRating(content);
       reviewFlag = false;
       return true;
     }

@@ -4,11 +4,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
-namespace engine::mobile {
+namespace engine {
 namespace {
 const Color kInk = Color::FromBytes(40, 36, 48);
 
-GameObject* Rect(Transform* parent, const std::string& name, Vector2 position, Vector2 size) {
+GameObject* MakeRect(Transform* parent, const std::string& name, Vector2 position, Vector2 size) {
   GameObject* go = GameObject::Create(name, parent);
   auto* rt = go->AddComponent<RectTransform>();
   rt->anchoredPosition = position;
@@ -17,7 +17,7 @@ GameObject* Rect(Transform* parent, const std::string& name, Vector2 position, V
 }
 }  // namespace
 
-GameObject* Dialog::MakeOverlay(const std::string& name, int sortingOrder) {
+GameObject* ServiceDialog::MakeOverlay(const std::string& name, int sortingOrder) {
   GameObject* root = GameObject::Create(name);
   root->AddComponent<RectTransform>();
   root->AddComponent<Canvas>()->sortingOrder = sortingOrder;
@@ -27,15 +27,15 @@ GameObject* Dialog::MakeOverlay(const std::string& name, int sortingOrder) {
   return root;
 }
 
-GameObject* Dialog::MakePanel(Transform* parent, const std::string& name, Vector2 position, Vector2 size) {
-  GameObject* panel = Rect(parent, name, position, size);
+GameObject* ServiceDialog::MakePanel(Transform* parent, const std::string& name, Vector2 position, Vector2 size) {
+  GameObject* panel = MakeRect(parent, name, position, size);
   panel->AddComponent<Image>()->color = Color::FromBytes(250, 248, 244);
   return panel;
 }
 
-Text* Dialog::MakeLabel(Transform* parent, const std::string& name, const std::string& text, Vector2 position,
-                        Vector2 size, float fontSize, const FontPtr& font) {
-  auto* label = Rect(parent, name, position, size)->AddComponent<Text>();
+Text* ServiceDialog::MakeLabel(Transform* parent, const std::string& name, const std::string& text, Vector2 position,
+                               Vector2 size, float fontSize, const FontPtr& font) {
+  auto* label = MakeRect(parent, name, position, size)->AddComponent<Text>();
   label->text = text;
   label->font = font;
   label->fontSize = fontSize;
@@ -45,9 +45,9 @@ Text* Dialog::MakeLabel(Transform* parent, const std::string& name, const std::s
   return label;
 }
 
-Button* Dialog::MakeButton(Transform* parent, const std::string& name, const std::string& caption, Vector2 position,
-                           Vector2 size, const FontPtr& font, std::function<void()> onClick) {
-  GameObject* go = Rect(parent, name, position, size);
+Button* ServiceDialog::MakeButton(Transform* parent, const std::string& name, const std::string& caption,
+                                  Vector2 position, Vector2 size, const FontPtr& font, std::function<void()> onClick) {
+  GameObject* go = MakeRect(parent, name, position, size);
   auto* bg = go->AddComponent<Image>();
   bg->color = Color::FromBytes(214, 226, 242);
   auto* button = go->AddComponent<Button>();
@@ -57,4 +57,4 @@ Button* Dialog::MakeButton(Transform* parent, const std::string& name, const std
   return button;
 }
 
-}  // namespace engine::mobile
+}  // namespace engine

@@ -9,10 +9,10 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
-namespace engine::mobile {
+namespace engine {
 
 /// Makes the widgets of a system dialog.
-class Dialog {
+class ServiceDialog {
  public:
   /// A canvas drawn over the game at a sorting order, with a dimmed backdrop that takes presses.
   static GameObject* MakeOverlay(const std::string& name, int sortingOrder);
@@ -26,4 +26,4 @@ class Dialog {
                             Vector2 size, const FontPtr& font, std::function<void()> onClick);
 };
 
-}  // namespace engine::mobile
+}  // namespace engine

@@ -11,7 +11,7 @@
 #include "engine/platform/mobile/Dialog.h"
 #include "engine/ui/RectTransform.h"
 
-namespace engine::mobile {
+namespace engine {
 namespace {
 
 struct Record {
@@ -74,16 +74,16 @@ void ShowReply(Transform* panel, const ReviewDialogContent& c, bool high) {
   if (Transform* first = panel->Find("Rating")) first->gameObject()->SetActive(false);
   GameObject* page = GameObject::Create("Reply", panel);
   page->AddComponent<RectTransform>()->Stretch();
-  Dialog::MakeLabel(page->transform(), "ReplyMessage", high ? c.highRatingMessage : c.lowRatingMessage, {0, 40},
-                    {820, 200}, 44, c.font);
+  ServiceDialog::MakeLabel(page->transform(), "ReplyMessage", high ? c.highRatingMessage : c.lowRatingMessage, {0, 40},
+                           {820, 200}, 44, c.font);
   if (high)
-    Dialog::MakeButton(page->transform(), "ReviewRate", c.rateButtonText, {-200, -200}, {360, 110}, c.font,
-                       [] { Close(ReviewAnswer::Rated); });
+    ServiceDialog::MakeButton(page->transform(), "ReviewRate", c.rateButtonText, {-200, -200}, {360, 110}, c.font,
+                              [] { Close(ReviewAnswer::Rated); });
   else
-    Dialog::MakeButton(page->transform(), "ReviewFeedback", c.feedbackButtonText, {-200, -200}, {360, 110}, c.font,
-                       [] { Close(ReviewAnswer::Feedback); });
-  Dialog::MakeButton(page->transform(), "ReviewCancel", c.cancelButtonText, {200, -200}, {360, 110}, c.font,
-                     [] { Close(ReviewAnswer::Cancelled); });
+    ServiceDialog::MakeButton(page->transform(), "ReviewFeedback", c.feedbackButtonText, {-200, -200}, {360, 110},
+                              c.font, [] { Close(ReviewAnswer::Feedback); });
+  ServiceDialog::MakeButton(page->transform(), "ReviewCancel", c.cancelButtonText, {200, -200}, {360, 110}, c.font,
+                            [] { Close(ReviewAnswer::Cancelled); });
 }
 
 }  // namespace
@@ -102,25 +102,25 @@ bool Review::RequestRating(const ReviewDialogContent& content) {
   r.lastRequest = DateTime::Now();
   Store(r);
 
-  GameObject* root = Dialog::MakeOverlay("ReviewDialog", 900);
+  GameObject* root = ServiceDialog::MakeOverlay("ReviewDialog", 900);
   S().dialog = root;
-  Transform* panel = Dialog::MakePanel(root->transform(), "Panel", {0, 0}, {900, 720})->transform();
+  Transform* panel = ServiceDialog::MakePanel(root->transform(), "Panel", {0, 0}, {900, 720})->transform();
   GameObject* rating = GameObject::Create("Rating", panel);
   rating->AddComponent<RectTransform>()->Stretch();
   Transform* page = rating->transform();
-  Dialog::MakeLabel(panel, "Title", content.title, {0, 280}, {840, 90}, 52, content.font);
-  Dialog::MakeLabel(page, "Message", content.message, {0, 150}, {840, 150}, 40, content.font);
+  ServiceDialog::MakeLabel(panel, "Title", content.title, {0, 280}, {840, 90}, 52, content.font);
+  ServiceDialog::MakeLabel(page, "Message", content.message, {0, 150}, {840, 150}, 40, content.font);
   for (int star = 1; star <= 5; ++star) {
     bool high = star >= 4;
-    Dialog::MakeButton(page, "ReviewStar" + std::to_string(star), "★", {-320.0f + (star - 1) * 160, 0}, {130, 130},
-                       content.font, [panel = Ref<Transform>(panel), content, high] {
-                         if (panel) ShowReply(panel.get(), content, high);
-                       });
+    ServiceDialog::MakeButton(page, "ReviewStar" + std::to_string(star), "★", {-320.0f + (star - 1) * 160, 0},
+                              {130, 130}, content.font, [panel = Ref<Transform>(panel), content, high] {
+                                if (panel) ShowReply(panel.get(), content, high);
+                              });
   }
-  Dialog::MakeButton(page, "ReviewPostpone", content.postponeButtonText, {-200, -200}, {360, 110}, content.font,
-                     [] { Close(ReviewAnswer::Postponed); });
-  Dialog::MakeButton(page, "ReviewRefuse", content.refuseButtonText, {200, -200}, {360, 110}, content.font,
-                     [] { Close(ReviewAnswer::Refused); });
+  ServiceDialog::MakeButton(page, "ReviewPostpone", content.postponeButtonText, {-200, -200}, {360, 110}, content.font,
+                            [] { Close(ReviewAnswer::Postponed); });
+  ServiceDialog::MakeButton(page, "ReviewRefuse", content.refuseButtonText, {200, -200}, {360, 110}, content.font,
+                            [] { Close(ReviewAnswer::Refused); });
   Trace::Emit("review", {{"shown", content.title}});
   return true;
 }
@@ -142,4 +142,4 @@ const char* Review::AnswerName(ReviewAnswer answer) {
   return "?";
 }
 
-}  // namespace engine::mobile
+}  // namespace engine

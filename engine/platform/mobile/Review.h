@@ -13,19 +13,29 @@
 #include "engine/platform/DateTime.h"
 #include "engine/ui/Font.h"
 
-namespace engine::mobile {
+namespace engine {
 
 /// The texts of the review dialog (font null: the default font).
 struct ReviewDialogContent {
+  /// Heading of the dialog.
   std::string title;
+  /// The question above the stars.
   std::string message;
+  /// Reply to a rating of 1 to 3 stars.
   std::string lowRatingMessage;
+  /// Reply to a rating of 4 or 5 stars.
   std::string highRatingMessage;
+  /// Button that asks again another time.
   std::string postponeButtonText;
+  /// Button that ends every later request.
   std::string refuseButtonText;
+  /// Button that opens the store page.
   std::string rateButtonText;
+  /// Button that closes the reply.
   std::string cancelButtonText;
+  /// Button that opens the feedback page.
   std::string feedbackButtonText;
+  /// Font of every text (null: the default font).
   FontPtr font;
 };
 
@@ -55,4 +65,4 @@ class Review {
   [[nodiscard]] static const char* AnswerName(ReviewAnswer answer);
 };
 
-}  // namespace engine::mobile
+}  // namespace engine

@@ -9,14 +9,14 @@
 #include "engine/ui/Text.h"
 
 using namespace engine;
-using engine::mobile::Review;
-using engine::mobile::ReviewAnswer;
+using engine::Review;
+using engine::ReviewAnswer;
 
 namespace {
 
 DateTime At(int64_t unixSeconds) { return DateTime::FromUnixMicros(unixSeconds * 1000000); }
 
-mobile::ReviewDialogContent Content() {
+ReviewDialogContent Content() {
   return {"Enjoying it?", "Do you like it?", "Tell us more.", "Rate us!", "Later", "Never",
           "Rate",         "Cancel",          "Feedback",      nullptr};
 }

@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "TitleFixture.h"
+#include "battle/FighterTuning.h"
+#include "battle/Fighters.h"
 #include "battle/HelpSc.h"
 
 using namespace engine;
 
 namespace {
-
-// Stand-ins for the fighter parameter components, with the fields the tuning panel reads.
-struct StubPlayerParamator : Component {
-  float Player_HP = 500, HpIconAv = 100, Player_Power = 100, Player_CriticalAdd = 10;
-};
-struct StubEnemyParamator : Component {
-  float Enemy_MAX_HP = 500, HpIconAv = 100, Enemy_Power = 100, Enemy_CriticalAdd = 10, Enemy_AttackValue = 30,
-        Enemy_Escape = 20, Enemy_ReverseValue = 0, Enemy_MissReverseValue = 0, Enemy_Fake = 0, Enemy_Critical = 0,
-        Enemy_Double = 0;
-};
 
 struct TuningPanel : TitleFixture {
   HelpSc* panel = nullptr;
@@ -141,10 +133,11 @@ TEST_F(TuningPanel, EachStepKeepsItsRowWithinItsBounds) {
     PublicValeSc& v = *State();
     (v.*c.field)[0] = c.from;
     if (c.other) (v.*c.other)[0] = c.otherValue;
+    float otherStage = (v.*c.field)[1];
     Press(c.tag, c.up);
     EXPECT_FLOAT_EQ((v.*c.field)[0], c.want);
     EXPECT_EQ(Label(c.label), c.shown);
-    EXPECT_EQ((v.*c.field)[1], 0) << "only the edited stage changes";
+    EXPECT_EQ((v.*c.field)[1], otherStage) << "only the edited stage changes";
   }
 }
 
@@ -176,14 +169,14 @@ TEST_F(TuningPanel, LoweringHitPointsLeavesTheIconValueAndTheDebugRowSwitchesAtO
 TEST_F(TuningPanel, TheTablesAreFilledFromTheFighterTemplatesOnlyOnce) {
   Engine::RegisterTemplate("StubPlayer", [] {
     GameObject* go = GameObject::Create("StubPlayer");
-    auto* p = go->AddComponent<StubPlayerParamator>();
+    auto* p = go->AddComponent<PlayerParamator>();
     p->Player_HP = 640, p->HpIconAv = 80, p->Player_Power = 120, p->Player_CriticalAdd = 15;
     return go;
   });
   for (int i = 0; i < 5; ++i)
     Engine::RegisterTemplate("StubEnemy" + std::to_string(i + 1), [i] {
       GameObject* go = GameObject::Create("StubEnemy");
-      auto* e = go->AddComponent<StubEnemyParamator>();
+      auto* e = go->AddComponent<EnemyParamator>();
       float k = static_cast<float>(i + 1);
       e->Enemy_MAX_HP = 100 * k, e->HpIconAv = 10 * k, e->Enemy_Power = 20 * k, e->Enemy_CriticalAdd = k,
       e->Enemy_AttackValue = 30 + k, e->Enemy_Escape = 40 + k, e->Enemy_ReverseValue = 50 + k,
@@ -197,7 +190,6 @@ TEST_F(TuningPanel, TheTablesAreFilledFromTheFighterTemplatesOnlyOnce) {
     auto* panel = logo->AddComponent<HelpSc>();
     panel->Pl_O = "StubPlayer";
     panel->En_O = {"StubEnemy1", "StubEnemy2", "StubEnemy3", "StubEnemy4", "StubEnemy5"};
-    panel->FillTables = &HelpSc::FillFrom<StubPlayerParamator, StubEnemyParamator>;
   });
   Launch();
   PublicValeSc& v = *State();
@@ -236,6 +228,21 @@ TEST_F(TuningPanel, TheTablesAreFilledFromTheFighterTemplatesOnlyOnce) {
   h->Step(2);
   EXPECT_EQ(v.PlayerHP[2], 777) << "a later visit keeps the edited values";
   EXPECT_EQ(v.FirstTime, 1);
+}
+
+TEST_F(TuningPanel, TheLogoSceneFillsTheTablesFromTheGamesFighters) {
+  OpenLogoScene();
+  const FighterTuning& t = FighterTuning::Get();
+  PublicValeSc& v = *State();
+  EXPECT_EQ(v.FirstTime, 1);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(v.PlayerHP[i], t.heroine.Player_HP);
+    EXPECT_EQ(v.EnemyHP[i], t.rivals[i].Enemy_MAX_HP);
+    EXPECT_EQ(v.EnemyEscape[i], t.rivals[i].Enemy_Escape);
+  }
+  EXPECT_EQ(Label(0), std::to_string(static_cast<int>(t.heroine.Player_HP)));
+  EXPECT_EQ(Label(4), "1");
+  EXPECT_EQ(Label(16), "OFF");
 }
 
 }  // namespace

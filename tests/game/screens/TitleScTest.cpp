@@ -4,8 +4,8 @@
 
 #include "TitleFixture.h"
 #include "engine/audio/Audio.h"
+#include "engine/platform/LocalLeaderboard.h"
 #include "engine/platform/PlayerPrefs.h"
-#include "engine/platform/mobile/Leaderboard.h"
 #include "engine/platform/mobile/Review.h"
 #include "story/ScriptData.h"
 
@@ -20,7 +20,7 @@ struct ReviewRule : TitleFixture {
     std::filesystem::remove(dir.path() + "/review.json");
     if (before == Before::Never) return;
     now = kNow - ago;
-    ASSERT_TRUE(mobile::Review::RequestRating({}));
+    ASSERT_TRUE(Review::RequestRating({}));
     now = kNow;
     h->Step();
     if (before == Before::AskedAgo) Tap("ReviewPostpone");
@@ -66,7 +66,7 @@ TEST_F(ReviewRule, AReviewIsDueAfterSixHoursWithTheFlagOrMoreWinsThanTheRemoteCo
     EXPECT_EQ(h->HasLog("レビュー促進できずに終了"), !c.requested && !refusedByPackage);
     if (c.requested) {
       EXPECT_FALSE(TitleSc::reviewFlag) << "a request clears the flag";
-      EXPECT_EQ(mobile::Review::LastRequestTime(), At(kNow));
+      EXPECT_EQ(Review::LastRequestTime(), At(kNow));
       h->Step();
       EXPECT_EQ(LabelText("ReviewDialog/Panel/Title"), ScriptDataSystemCV::Get("sys39"));
       EXPECT_EQ(LabelText("ReviewDialog/Panel/Rating/Message"), ScriptDataSystemCV::Get("sys40"));
@@ -140,7 +140,7 @@ TEST_F(InterstitialRule, ADueReviewTakesThePlaceOfTheInterstitial) {
     PlayerPrefs::SetInt("winCount_sum", 6);
   });
   WaitForMenu();
-  EXPECT_TRUE(mobile::Review::dialogOpen());
+  EXPECT_TRUE(Review::dialogOpen());
   EXPECT_TRUE(TitleSc::interstitialFlag);
   EXPECT_EQ(AdsManager::latestInterstitialTime, DateTime::MinValue());
 }
@@ -266,8 +266,8 @@ TEST_F(TitleScreen, TheContactMailDescribesTheDeviceAndGoesToTheMailHandler) {
 
 TEST_F(TitleScreen, TheRankingButtonShowsTheScoreLeaderboard) {
   Launch();
-  mobile::Leaderboard::ReportScore(4200, "Score");
-  mobile::Leaderboard::ReportScore(10, "Other");
+  Leaderboard::ReportScore(4200, "Score");
+  Leaderboard::ReportScore(10, "Other");
   WaitForMenu();
   Tap("Trophy_BTN");
   EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Board"), "Score");
