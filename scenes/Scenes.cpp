@@ -20,6 +20,7 @@ void RegisterAll() {
   RegisterJourneyScenes();
   RegisterStoryTemplates();
   RegisterStoryScenes();
+  RegisterAdvertScenes();
   RegisterBattleScenes();
   RegisterTitleScenes();
   RegisterStoreScene();

@@ -17,8 +17,11 @@ void RegisterTitleScenes();
 void RegisterStoreScene();
 /// The scenes of the journey that later work fills in.
 void RegisterJourneyScenes();
-/// The story scenes, the staff roll and the loading scene.
+/// The story scenes and the staff roll.
 void RegisterStoryScenes();
+/// The loading and rewarded-movie scenes, the recommended-games panel's templates and the
+/// switches of the advert and feed services.
+void RegisterAdvertScenes();
 /// The story's picture templates.
 void RegisterStoryTemplates();
 /// The payment demonstration scene and the fake store's dialog template.

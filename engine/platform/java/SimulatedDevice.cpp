@@ -11,6 +11,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Base64.h"
 #include "engine/platform/java/Java.h"
+#include "engine/platform/java/SimulatedAdSdk.h"
 #include "engine/platform/java/SimulatedPayment.h"
 #include "engine/platform/mobile/MobileServices.h"
 
@@ -204,6 +205,8 @@ void RegisterDefaultPlugins() {
   RegisterPlugin(Activity());
   RegisterPlugin(File());
   RegisterPlugin(SecureSettings());
+  RegisterPlugin(SimulatedAdSdkPlugin());
+  RegisterPlugin(SimulatedLinkOpenerPlugin());
   RegisterSimulatedPayment();
 }
 

@@ -8,7 +8,8 @@
 //    (kActivityClassName) with getFilesDir(), getContentResolver(), joinQQGroup() and ShowPP() (the
 //    privacy policy, logged);
 //  - "java.io.File" with getPath(), getAbsolutePath() and getCanonicalPath();
-//  - "android.provider.Settings$Secure" with getString(resolver, "android_id").
+//  - "android.provider.Settings$Secure" with getString(resolver, "android_id");
+//  - the publisher's advert SDK and link opener (SimulatedAdSdk.h);
 //  - the payment plug-in (SimulatedPayment.h).
 // Other modules add their plug-ins to RegisterDefaultPlugins.
 #include <string>
