@@ -3,5 +3,5 @@
 #include "engine/platform/mobile/ReviewDefaultContent.h"
 
 bool RatingRequestTest::ShowRatingRequest() {
-  return engine::mobile::Review::RequestRating(engine::mobile::DefaultReviewDialogContent());
+  return engine::Review::RequestRating(engine::DefaultReviewDialogContent());
 }

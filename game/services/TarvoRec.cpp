@@ -9,8 +9,11 @@
 #include "framework/VXAppState.h"
 #include "framework/VornaksSystem.h"
 #include "framework/XPlayerPrefs.h"
-#include "services/ServiceLinks.h"
 #include "services/VornaksAppRate.h"
+#include "services/trackers/VornaksTrackerMgr.h"
+#include "services/webview/SimpleWebview.h"
+#include "store/GameAdManager.h"
+#include "store/GameConsts.h"
 #include "store/GameIAPManager.h"
 
 using com::zorbel::vornaks::VornaksAppRate;
@@ -26,7 +29,12 @@ TarvoRec* TarvoRec::Instance() {
   return _rec.get();
 }
 
-void TarvoRec::ShowTarvoAd() { com::zorbel::vornaks::links::ShowCrossPromotion(); }
+void TarvoRec::ShowTarvoAd() {
+  auto* trackers = com::zorbel::vornaks::VornaksTrackerMgr::Instance();
+  com::zorbel::vornaks::webview::SimpleWebview::ShowWebviewInformation(
+      GameConsts::BUNDLE_ID(), trackers ? trackers->GetChannelID() : std::string("tarvo8"),
+      engine::Application::platform(), [] {});
+}
 
 void TarvoRec::OnGameRefocused() {
   ++count;
@@ -55,7 +63,7 @@ void TarvoRec::Awake() {
         },
         "TarvoRec->OnGameRefocused");
   }
-  com::zorbel::vornaks::links::InitAdvertManager();
+  if (GameAdManager* adverts = GameAdManager::Instance()) adverts->Init();
   Game::Managers::GameIAPManager::Init();
 }
 

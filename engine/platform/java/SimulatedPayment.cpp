@@ -131,19 +131,19 @@ void CloseSheet(PaymentState& s, bool confirmed) {
 void ShowSheet(const std::shared_ptr<PaymentState>& state, const std::string& price) {
   const PaymentState::Pending& p = *state->pending;
   auto font = Font::Get(FontFace::SC);
-  GameObject* root = mobile::Dialog::MakeOverlay(kPaymentSheetName, 2000);
+  GameObject* root = ServiceDialog::MakeOverlay(kPaymentSheetName, 2000);
   if (!root) return;
   DontDestroyOnLoad(root);
-  GameObject* panel = mobile::Dialog::MakePanel(root->transform(), "Panel", {0, -520}, {1000, 760});
-  mobile::Dialog::MakeLabel(panel->transform(), "Title", "收银台", {0, 280}, {900, 90}, 56, font);
-  mobile::Dialog::MakeLabel(panel->transform(), "Product", p.order.name, {0, 160}, {900, 80}, 44, font);
-  mobile::Dialog::MakeLabel(panel->transform(), "Price", "￥" + price, {0, 60}, {900, 90}, 64, font);
-  mobile::Dialog::MakeLabel(panel->transform(), "Order", p.orderId, {0, -40}, {900, 60}, 30, font);
+  GameObject* panel = ServiceDialog::MakePanel(root->transform(), "Panel", {0, -520}, {1000, 760});
+  ServiceDialog::MakeLabel(panel->transform(), "Title", "收银台", {0, 280}, {900, 90}, 56, font);
+  ServiceDialog::MakeLabel(panel->transform(), "Product", p.order.name, {0, 160}, {900, 80}, 44, font);
+  ServiceDialog::MakeLabel(panel->transform(), "Price", "￥" + price, {0, 60}, {900, 90}, 64, font);
+  ServiceDialog::MakeLabel(panel->transform(), "Order", p.orderId, {0, -40}, {900, 60}, 30, font);
   std::weak_ptr<PaymentState> weak = state;
-  mobile::Dialog::MakeButton(panel->transform(), "PaySheetConfirm", "确认支付", {0, -160}, {800, 110}, font, [weak] {
+  ServiceDialog::MakeButton(panel->transform(), "PaySheetConfirm", "确认支付", {0, -160}, {800, 110}, font, [weak] {
     if (auto s = weak.lock()) CloseSheet(*s, true);
   });
-  mobile::Dialog::MakeButton(panel->transform(), "PaySheetCancel", "取消", {0, -290}, {800, 110}, font, [weak] {
+  ServiceDialog::MakeButton(panel->transform(), "PaySheetCancel", "取消", {0, -290}, {800, 110}, font, [weak] {
     if (auto s = weak.lock()) CloseSheet(*s, false);
   });
   state->sheet = root;

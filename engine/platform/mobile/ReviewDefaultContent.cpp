@@ -1,6 +1,6 @@
 #include "engine/platform/mobile/ReviewDefaultContent.h"
 
-namespace engine::mobile {
+namespace engine {
 
 ReviewDialogContent DefaultReviewDialogContent() {
   ReviewDialogContent content;
@@ -16,4 +16,4 @@ ReviewDialogContent DefaultReviewDialogContent() {
   return content;
 }
 
-}  // namespace engine::mobile
+}  // namespace engine

@@ -2,9 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
-#include "services/ServiceLinks.h"
 #include "services/payment/VornakPaymentPCStubMgr.h"
 #include "services/share/VornaksNativeShare.h"
+#include "store/GameAdManager.h"
+#include "store/GameConsts.h"
 #include "store/GameIAPManager.h"
 
 using Game::Managers::GameIAPManager;
@@ -78,13 +79,13 @@ void PaymentDemoSc::Restore() {
 
 void PaymentDemoSc::ShowInterstitial() {
   SetStatus("interstitial");
-  com::zorbel::vornaks::links::ShowInterstitial();
+  if (GameAdManager* adverts = GameAdManager::Instance()) adverts->ShowInterstitial();
 }
 
 void PaymentDemoSc::Share() {
   SetStatus("sharing a screenshot");
   if (auto* share = com::zorbel::vornaks::VornaksNativeShare::Instance())
-    share->ShareScreenShot("Velmora", "Slap your way through five duels!", com::zorbel::vornaks::links::GameInfoUrl());
+    share->ShareScreenShot("Velmora", "Slap your way through five duels!", GameConsts::GAME_INFO_URL());
 }
 
 void PaymentDemoSc::ToggleFakeStore() {

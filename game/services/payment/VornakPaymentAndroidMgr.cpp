@@ -6,8 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "framework/FrameworkUtils.h"
-#include "services/ServiceLinks.h"
 #include "services/payment/VornakPaymentMgr.h"
+#include "services/trackers/VornaksTrackerMgr.h"
 
 using engine::Log;
 using engine::java::JavaClass;
@@ -133,6 +133,11 @@ std::optional<engine::java::Result<R>> VornakPaymentAndroidMgr::CallBridge(const
   auto result = bridge->template Call<R>(method, std::forward<A>(args)...);
   if (!result) Log::Error("[VornaksPaymentAndroidMgr] " + method + " failed: " + result.error());
   return result;
+}
+
+VornaksTrackerTemplate* VornakPaymentAndroidMgr::Tracker() {
+  VornaksTrackerMgr* trackers = VornaksTrackerMgr::Instance();
+  return trackers ? trackers->GetPlugin() : nullptr;
 }
 
 ProductTable& VornakPaymentAndroidMgr::Catalogue() {
@@ -329,13 +334,15 @@ void VornakPaymentAndroidMgr::OnPurchaseFailedCallback(const std::string& callba
 void VornakPaymentAndroidMgr::OnRecordPurchaseRequest(const std::string& orderId, const std::string& productId,
                                                       const std::string& price_yuan, const std::string& currencyType,
                                                       const std::string& paymentMethod) {
-  links::RecordPurchaseRequest(orderId, productId, ParsePriceOrZero(price_yuan), currencyType, paymentMethod);
+  if (VornaksTrackerTemplate* tracker = Tracker())
+    tracker->OnRecordPurchaseRequest(orderId, productId, ParsePriceOrZero(price_yuan), currencyType, paymentMethod);
 }
 
 void VornakPaymentAndroidMgr::OnRecordPurchaseSuccsee(const std::string& orderId, const std::string& productId,
                                                       const std::string& price_yuan, const std::string& currencyType,
                                                       const std::string& paymentMethod) {
-  links::RecordPurchaseSuccess(orderId, productId, ParsePriceOrZero(price_yuan), currencyType, paymentMethod);
+  if (VornaksTrackerTemplate* tracker = Tracker())
+    tracker->OnRecordPurchaseSuccess(orderId, productId, ParsePriceOrZero(price_yuan), currencyType, paymentMethod);
 }
 
 void VornakPaymentAndroidMgr::OnRecordPurchaseSuccessOnly(const std::string& tradeNo, const std::string& productId,

@@ -22,6 +22,8 @@
 
 namespace com::zorbel::vornaks {
 
+class VornaksTrackerTemplate;
+
 /// The plug-in's channel settings.
 struct QAndroidConfigFile {
   std::string WXPAY_APP_ID;
@@ -141,6 +143,8 @@ class VornakPaymentAndroidMgr : public engine::Component, public IStoreCallback,
   /// Calls a method of the bridge object; nullopt when no call was made.
   template <class R = void, class... A>
   std::optional<engine::java::Result<R>> CallBridge(const std::string& method, A&&... args);
+  /// The tracker plug-in purchases are reported to (null when no engine runs).
+  static VornaksTrackerTemplate* Tracker();
   /// The facade's catalogue (an empty one when no engine runs).
   ProductTable& Catalogue();
   /// Ends the current purchase before anything reached the plug-in: the failure callback gets

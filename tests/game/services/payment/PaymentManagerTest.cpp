@@ -356,6 +356,39 @@ TEST_F(PaymentManager, PurchaseRequestReportsRememberThePaymentMethod) {
   }
 }
 
+TEST_F(PaymentManager, RequestsAndSuccessesAreReportedToTheTrackerWithTheReportedPrice) {
+  VornakPaymentAndroidMgr* android = StartAndroid();
+  VornakPaymentMgr::PriceDict = {{"n1", GProductPrice("n1", "6", "JPY")}};
+  auto calls = [&](const char* call) {
+    std::vector<nlohmann::ordered_json> out;
+    for (auto& e : h().Events("analytics_sdk"))
+      if (e.value("call", "") == call) out.push_back(e);
+    return out;
+  };
+  Answer("OnRequestPurchaseCallback", "order-1,n1,ignored,wxpay");
+  auto placed = calls("order_placed");
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0]["order"]["orderId"], "order-1");
+  EXPECT_EQ(placed[0]["order"]["total"], 600) << "the local price, not the answer's third field";
+  EXPECT_EQ(placed[0]["order"]["currency"], "JPY");
+
+  Outcome o;
+  android->BuyConsumable(o.Options("n1"));
+  Answer("OnProcessPurchaseCallback", "n1,9000,order-1");
+  auto paid = calls("order_paid");
+  ASSERT_EQ(paid.size(), 1u);
+  EXPECT_EQ(paid[0]["paymentType"], "wxpay") << "the method of the request report";
+  EXPECT_EQ(paid[0]["order"]["orderId"], "order-1");
+
+  // A product without a reported price is placed at 0 and its success is not reported.
+  Answer("OnRequestPurchaseCallback", "order-2,p1,ignored,alipay");
+  EXPECT_EQ(calls("order_placed").back()["order"]["total"], 0);
+  android->BuyConsumable(o.Options("p1"));
+  Answer("OnProcessPurchaseCallback", "p1,9000,order-2");
+  EXPECT_EQ(o.consumable.size(), 1u);
+  EXPECT_EQ(calls("order_paid").size(), 1u);
+}
+
 struct RecordingLogin : ILoginCallback {
   std::vector<std::string> got;
   void OnLoginComplete(const std::string& msg) override { got.push_back("complete " + msg); }

@@ -111,7 +111,7 @@ TEST_F(NativeShare, RatingButtonOpensTheReviewDialogWithItsDefaultContent) {
   auto* rating = engine::FindObjectOfType<RatingRequestTest>();
   ASSERT_NE(rating, nullptr);
   EXPECT_TRUE(rating->ShowRatingRequest());
-  EXPECT_TRUE(engine::mobile::Review::dialogOpen());
+  EXPECT_TRUE(engine::Review::dialogOpen());
   EXPECT_FALSE(rating->ShowRatingRequest()) << "one dialog at a time";
 }
 

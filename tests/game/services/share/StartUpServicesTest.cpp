@@ -18,7 +18,12 @@ class StartUpServices : public PaymentTest {
  protected:
   TarvoRec* MakeRec() { return engine::GameObject::Create("TarvoRec")->AddComponent<TarvoRec>(); }
   void PassCountDelay() { h().Step(125); }
-  int CrossPromotions() { return h().CountLog("[links] cross-promotion page"); }
+  // Every page opened leaves its kept root behind.
+  int CrossPromotions() {
+    int n = 0;
+    for (auto& o : h().engine().objects()) n += o->name == "VXWebviewInformation";
+    return n;
+  }
   int RatePrompts() { return h().CountLog("Show RateApp"); }
 };
 
@@ -86,8 +91,8 @@ TEST_F(StartUpServices, ServicesStartInOrderOnceAndASecondCopyRemovesItself) {
       if (h().logs[i].second.find(text) != std::string::npos) return static_cast<long>(i);
     return -1L;
   };
-  EXPECT_GE(at("[links] advert manager start"), 0);
-  EXPECT_LT(at("[links] advert manager start"), at("[VornaksPaymentAndroidMgr]add product"));
+  EXPECT_GE(at("GameAdManager init"), 0);
+  EXPECT_LT(at("GameAdManager init"), at("[VornaksPaymentAndroidMgr]add product"));
   EXPECT_NE(engine::GameObject::Find("[Singleton]VXAppState"), nullptr);
   EXPECT_NE(engine::GameObject::Find("[Singleton]XPlayerPrefsAppListener"), nullptr);
   EXPECT_NE(engine::GameObject::Find("[Singleton]VornaksAppRate"), nullptr);
@@ -99,7 +104,7 @@ TEST_F(StartUpServices, ServicesStartInOrderOnceAndASecondCopyRemovesItself) {
   PassCountDelay();
   EXPECT_EQ(TarvoRec::Instance(), first);
   EXPECT_EQ(engine::FindObjectsOfType<TarvoRec>().size(), 1u);
-  EXPECT_EQ(h().CountLog("[links] advert manager start"), 1);
+  EXPECT_EQ(h().CountLog("GameAdManager init"), 1);
   EXPECT_EQ(h().CountLog("[VornaksPaymentAndroidMgr]add product com.tarvodev.corvanelle.item0"), 1);
   EXPECT_EQ(XPlayerPrefs::GetInt(TarvoRec::kStartTimesKey), 1) << "one start counted";
   EXPECT_EQ(CrossPromotions(), 1);
