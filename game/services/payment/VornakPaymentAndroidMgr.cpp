@@ -67,39 +67,11 @@ QAndroidConfigFile VornakPaymentAndroidMgr::AndroidConfig::Load(std::string_view
 
 // ---- instance ----
 
-VornakPaymentAndroidMgr* VornakPaymentAndroidMgr::Instance() {
-  if (!s_instance) {
-    engine::GameObject* go = engine::GameObject::Create(kObjectName);
-    if (!go) return nullptr;
-    go->AddComponent<VornakPaymentAndroidMgr>();
-  }
-  return s_instance.get();
-}
-
-bool VornakPaymentAndroidMgr::Initialized() { return s_instance && s_instance->m_bInitialized; }
-
 void VornakPaymentAndroidMgr::Awake() {
-  if (s_instance && s_instance.get() != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  s_instance = this;
-  if (!transform()->parent()) engine::DontDestroyOnLoad(gameObject());
-  RegisterMessage("OnRequestPurchaseCallback", [this](const std::string& t) { OnRequestPurchaseCallback(t); });
-  RegisterMessage("OnProcessPurchaseCallback", [this](const std::string& t) { OnProcessPurchaseCallback(t); });
-  RegisterMessage("OnPurchaseFailedCallback", [this](const std::string& t) { OnPurchaseFailedCallback(t); });
-  RegisterMessage("OnRestoreCallback", [this](const std::string& t) { OnRestoreCallback(t); });
-  RegisterMessage("OnPriceGetCallback", [this](const std::string& t) { OnPriceGetCallback(t); });
+  PlatformPaymentMgr::Awake();
+  if (s_instance.get() != this) return;
   RegisterMessage("OnLoginComplete", [this](const std::string& t) { OnLoginComplete(t); });
   RegisterMessage("OnLoginFailed", [this](const std::string& t) { OnLoginFailed(t); });
-}
-
-void VornakPaymentAndroidMgr::OnEnable() {
-  if (!s_instance) s_instance = this;
-}
-
-void VornakPaymentAndroidMgr::OnDestroy() {
-  if (s_instance.get() == this) s_instance = nullptr;
 }
 
 // ---- the bridge ----
@@ -140,16 +112,6 @@ VornaksTrackerTemplate* VornakPaymentAndroidMgr::Tracker() {
   return trackers ? trackers->GetPlugin() : nullptr;
 }
 
-ProductTable& VornakPaymentAndroidMgr::Catalogue() {
-  static ProductTable none;
-  VornakPaymentMgr* facade = VornakPaymentMgr::Instance();
-  if (!facade) {
-    none.clear();
-    return none;
-  }
-  return facade->ProductDictionary;
-}
-
 // ---- set-up ----
 
 void VornakPaymentAndroidMgr::Init(std::function<void()> onInitCallback) {
@@ -160,13 +122,8 @@ void VornakPaymentAndroidMgr::Init(std::function<void()> onInitCallback) {
 }
 
 void VornakPaymentAndroidMgr::AddProducts(const GameStoreProduct& product) {
-  ProductTable& catalogue = Catalogue();
-  if (catalogue.contains(product.ProductID)) return;
-  catalogue[product.ProductID] = product;
-  Log::Info("[VornaksPaymentAndroidMgr]add product " + product.ProductID);
+  AddProductOnce(FacadeCatalogue(), product, "[VornaksPaymentAndroidMgr]");
 }
-
-const ProductTable& VornakPaymentAndroidMgr::GetProductDictionary() { return Catalogue(); }
 
 void VornakPaymentAndroidMgr::SetEnvironment() {
   Log::Info("mVornaksInstance.Call(SetEnvironment);");
@@ -249,7 +206,7 @@ void VornakPaymentAndroidMgr::BuyConsumable(const GameStorePurchaserOptions& opt
 void VornakPaymentAndroidMgr::BuyProduct(const std::string& product) {
   if (isPurchasing) return;
   isPurchasing = true;
-  ProductTable& catalogue = Catalogue();
+  ProductTable& catalogue = FacadeCatalogue();
   auto it = catalogue.find(product);
 
   if (engine::Application::platform() != engine::RuntimePlatform::Android) {
@@ -306,7 +263,7 @@ void VornakPaymentAndroidMgr::OnProcessPurchaseCallback(const std::string& callb
   if (callbackStr.find(',') != std::string::npos) {
     std::vector<std::string> fields = SplitAtCommas(callbackStr);
     // An answer needs product, result code and order; a shorter one is a failure.
-    const ProductTable& catalogue = Catalogue();
+    const ProductTable& catalogue = FacadeCatalogue();
     auto it = fields.size() >= 3 ? catalogue.find(fields[0]) : catalogue.end();
     if (fields.size() >= 3 && fields[1] == GamepayConst::RESULT_CODE_SUCCESS && it != catalogue.end()) {
       const std::string& productId = fields[0];

@@ -19,6 +19,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/java/Java.h"
 #include "services/payment/PaymentTypes.h"
+#include "services/payment/PlatformPaymentMgr.h"
 
 namespace com::zorbel::vornaks {
 
@@ -36,7 +37,7 @@ struct QAndroidConfigFile {
 };
 
 /// The payment manager of the Java plug-in.
-class VornakPaymentAndroidMgr : public engine::Component, public IStoreCallback, public IPaymentMgr {
+class VornakPaymentAndroidMgr : public PlatformPaymentMgr<VornakPaymentAndroidMgr> {
  public:
   /// The plug-in's bridge class and channel configuration.
   class AndroidConfig {
@@ -53,14 +54,10 @@ class VornakPaymentAndroidMgr : public engine::Component, public IStoreCallback,
   };
 
   /// Name of the object the manager lives on and the plug-in answers to.
-  static inline const std::string kObjectName = "VornakPaymentAndroidMgr";
+  static inline const std::string& kObjectName = kPaymentMgrObjectName;
   /// Failure text of a purchase request refused because another one is in flight.
   static constexpr const char* kPurchaseInFlight = "Purchase refused: another purchase is in progress.";
 
-  /// The one live instance.
-  static inline engine::Ref<VornakPaymentAndroidMgr> s_instance;
-  /// Init has run.
-  bool m_bInitialized = false;
   /// A purchase request is in flight.
   bool isPurchasing = false;
   /// Called after the environment is set.
@@ -80,11 +77,6 @@ class VornakPaymentAndroidMgr : public engine::Component, public IStoreCallback,
   /// The plug-in's bridge object, fetched on first use.
   engine::java::JavaObject mBridgeInstance;
 
-  /// The instance, made on a new kept object "VornakPaymentAndroidMgr" when there is none.
-  static VornakPaymentAndroidMgr* Instance();
-  /// Whether the instance has been initialised.
-  [[nodiscard]] static bool Initialized();
-
   // IPaymentMgr
   /// First call only: initialises the plug-in and keeps the callback for SetEnvironment.
   void Init(std::function<void()> onInitCallback) override;
@@ -99,7 +91,6 @@ class VornakPaymentAndroidMgr : public engine::Component, public IStoreCallback,
   void RestorePurchases(std::function<void(const std::vector<std::string>&)> p) override;
   void EnablePaymentSandbox(bool value) override;
   void GetPriceTable(std::function<void(const std::string&)> onPriceTableGetcallback) override;
-  [[nodiscard]] const ProductTable& GetProductDictionary() override;
 
   // IStoreCallback
   void OnProcessPurchaseCallback(const std::string& callbackStr) override;
@@ -133,9 +124,8 @@ class VornakPaymentAndroidMgr : public engine::Component, public IStoreCallback,
                                    const std::string& tradeType);
   void OnRecordPurchaseFail(const std::string& orderId, const std::string& productId);
 
+  /// Also receives the login answers.
   void Awake() override;
-  void OnEnable() override;
-  void OnDestroy() override;
 
  private:
   /// The bridge object; nullopt (logged) off Android or when the plug-in cannot be reached.
@@ -145,8 +135,6 @@ class VornakPaymentAndroidMgr : public engine::Component, public IStoreCallback,
   std::optional<engine::java::Result<R>> CallBridge(const std::string& method, A&&... args);
   /// The tracker plug-in purchases are reported to (null when no engine runs).
   static VornaksTrackerTemplate* Tracker();
-  /// The facade's catalogue (an empty one when no engine runs).
-  ProductTable& Catalogue();
   /// Ends the current purchase before anything reached the plug-in: the failure callback gets
   /// the message, and the callbacks and the in-flight mark are cleared.
   void FailBeforeSending(const std::string& message);

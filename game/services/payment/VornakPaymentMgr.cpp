@@ -1,9 +1,26 @@
 #include "services/payment/VornakPaymentMgr.h"
 
 #include "engine/core/Log.h"
+#include "services/payment/PlatformPaymentMgr.h"
 #include "services/payment/VornakPaymentAndroidMgr.h"
 
 namespace com::zorbel::vornaks {
+
+ProductTable& FacadeCatalogue() {
+  static ProductTable none;
+  VornakPaymentMgr* facade = VornakPaymentMgr::Instance();
+  if (!facade) {
+    none.clear();
+    return none;
+  }
+  return facade->ProductDictionary;
+}
+
+void AddProductOnce(ProductTable& catalogue, const GameStoreProduct& product, const char* tag) {
+  if (catalogue.contains(product.ProductID)) return;
+  catalogue[product.ProductID] = product;
+  engine::Log::Info(std::string(tag) + "add product " + product.ProductID);
+}
 
 void VornakPaymentMgr::Init(std::function<void()> onInitAction) {
   if (isInit) return;
@@ -19,9 +36,7 @@ void VornakPaymentMgr::AddProducts(const GameStoreProduct& product) {
     platform->AddProducts(product);
     return;
   }
-  if (ProductDictionary.contains(product.ProductID)) return;
-  ProductDictionary[product.ProductID] = product;
-  engine::Log::Info("[VornaksPaymentAndroidMgr]add product " + product.ProductID);
+  AddProductOnce(ProductDictionary, product, "[VornaksPaymentAndroidMgr]");
 }
 
 void VornakPaymentMgr::SetEnvironment() {

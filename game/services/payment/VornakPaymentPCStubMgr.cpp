@@ -3,57 +3,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "services/payment/FakeStoreDialog.h"
-#include "services/payment/VornakPaymentAndroidMgr.h"
 #include "services/payment/VornakPaymentMgr.h"
 
 using engine::Log;
 
 namespace com::zorbel::vornaks {
-
-VornakPaymentPCStubMgr* VornakPaymentPCStubMgr::Instance() {
-  if (!s_instance) {
-    engine::GameObject* go = engine::GameObject::Create(VornakPaymentAndroidMgr::kObjectName);
-    if (!go) return nullptr;
-    go->AddComponent<VornakPaymentPCStubMgr>();
-  }
-  return s_instance.get();
-}
-
-bool VornakPaymentPCStubMgr::Initialized() { return s_instance && s_instance->m_bInitialized; }
-
-void VornakPaymentPCStubMgr::Awake() {
-  if (s_instance && s_instance.get() != this) {
-    engine::Destroy(gameObject());
-    return;
-  }
-  s_instance = this;
-  if (!transform()->parent()) engine::DontDestroyOnLoad(gameObject());
-  RegisterMessage("OnRequestPurchaseCallback", [this](const std::string& t) { OnRequestPurchaseCallback(t); });
-  RegisterMessage("OnProcessPurchaseCallback", [this](const std::string& t) { OnProcessPurchaseCallback(t); });
-  RegisterMessage("OnPurchaseFailedCallback", [this](const std::string& t) { OnPurchaseFailedCallback(t); });
-  RegisterMessage("OnRestoreCallback", [this](const std::string& t) { OnRestoreCallback(t); });
-  RegisterMessage("OnPriceGetCallback", [this](const std::string& t) { OnPriceGetCallback(t); });
-}
-
-void VornakPaymentPCStubMgr::OnEnable() {
-  if (!s_instance) s_instance = this;
-}
-
-void VornakPaymentPCStubMgr::OnDestroy() {
-  if (s_instance.get() == this) s_instance = nullptr;
-}
-
-ProductTable& VornakPaymentPCStubMgr::Catalogue() {
-  static ProductTable none;
-  VornakPaymentMgr* facade = VornakPaymentMgr::Instance();
-  if (!facade) {
-    none.clear();
-    return none;
-  }
-  return facade->ProductDictionary;
-}
-
-const ProductTable& VornakPaymentPCStubMgr::GetProductDictionary() { return Catalogue(); }
 
 void VornakPaymentPCStubMgr::Init(std::function<void()> onInitCallback) {
   if (m_bInitialized) return;
@@ -68,10 +22,7 @@ void VornakPaymentPCStubMgr::Login(std::shared_ptr<ILoginCallback> pLoginCallbac
 }
 
 void VornakPaymentPCStubMgr::AddProducts(const GameStoreProduct& product) {
-  ProductTable& catalogue = Catalogue();
-  if (catalogue.contains(product.ProductID)) return;
-  catalogue[product.ProductID] = product;
-  Log::Info("[VornakPaymentPCStubMgr]add product " + product.ProductID);
+  AddProductOnce(FacadeCatalogue(), product, "[VornakPaymentPCStubMgr]");
 }
 
 void VornakPaymentPCStubMgr::GetPriceTable(std::function<void(const std::string&)> onPriceTableGetcallback) {
@@ -103,7 +54,7 @@ void VornakPaymentPCStubMgr::BuyConsumable(const GameStorePurchaserOptions& opti
 void VornakPaymentPCStubMgr::BuyProduct(const std::string& id) {
   PaymentCallback success;
   PaymentCallback fail = std::move(failDelegate);
-  const ProductTable& catalogue = Catalogue();
+  const ProductTable& catalogue = FacadeCatalogue();
   auto it = catalogue.find(id);
   bool found = it != catalogue.end();
   if (found) success = it->second.Consumable ? consumableDelegate : nonconsumableDelegate;

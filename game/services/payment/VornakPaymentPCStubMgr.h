@@ -10,28 +10,22 @@
 
 #include "engine/core/GameObject.h"
 #include "services/payment/PaymentTypes.h"
+#include "services/payment/PlatformPaymentMgr.h"
 
 namespace com::zorbel::vornaks {
 
 /// The desktop store stand-in.
-class VornakPaymentPCStubMgr : public engine::Component, public IStoreCallback, public IPaymentMgr {
+class VornakPaymentPCStubMgr : public PlatformPaymentMgr<VornakPaymentPCStubMgr> {
  public:
   /// Resource path of the dialog template.
   static inline const std::string kDialogTemplate = "UI/_Vornaks_FakeStoreDialog";
 
-  static inline engine::Ref<VornakPaymentPCStubMgr> s_instance;
-  bool m_bInitialized = false;
   std::function<void()> onInitAction;
   std::function<void(const std::string&)> onPriceTableGet;
   PaymentCallback consumableDelegate;
   PaymentCallback nonconsumableDelegate;
   PaymentCallback failDelegate;
   std::function<void(const std::vector<std::string>&)> restoreDelegate;
-
-  /// The instance, made on a new kept object "VornakPaymentAndroidMgr" when there is none.
-  static VornakPaymentPCStubMgr* Instance();
-  /// Whether the instance has been initialised.
-  [[nodiscard]] static bool Initialized();
 
   /// First call only: keeps the callback and calls it at once.
   void Init(std::function<void()> onInitCallback) override;
@@ -48,7 +42,6 @@ class VornakPaymentPCStubMgr : public engine::Component, public IStoreCallback, 
   void EnablePaymentSandbox(bool value) override;
   /// Calls the callback at once with "{}".
   void GetPriceTable(std::function<void(const std::string&)> onPriceTableGetcallback) override;
-  [[nodiscard]] const ProductTable& GetProductDictionary() override;
 
   // The desktop has no plug-in to answer: each of these logs that it is not implemented.
   void OnProcessPurchaseCallback(const std::string& callbackStr) override;
@@ -62,12 +55,7 @@ class VornakPaymentPCStubMgr : public engine::Component, public IStoreCallback, 
   /// Logs "title:desc".
   void ShowSystemAlert(const std::string& title, const std::string& desc);
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDestroy() override;
-
  private:
-  ProductTable& Catalogue();
   void NotImplemented(const char* operation);
 };
 

@@ -9,13 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Time.h"
-#include "engine/platform/java/Java.h"
+#include "../../framework/FrameworkTestSupport.h"
 #include "engine/platform/mobile/MobileServices.h"
-#include "engine/testing/Harness.h"
-#include "framework/GameEventMgr.h"
-#include "framework/VornaksSystem.h"
-#include "framework/XPlayerPrefs.h"
 #include "scenes/Scenes.h"
 #include "services/TarvoRec.h"
 #include "services/VornaksAppRate.h"
@@ -24,13 +19,9 @@
 #include "store/GameIAPManager.h"
 #include "store/IAPProductstTable.h"
 
+/// The payment layer, the catalogue and the start-up object back to their start state.
 inline void ResetPublisherServices() {
   using namespace com::zorbel::vornaks;
-  GameEventMgr::Instance()->Dispose();
-  XPlayerPrefs::Reset();
-  VornaksSystem::isGamePause = false;
-  VornaksSystem::timeScale = 1;
-  engine::java::ResetPlugins();
   VornakPaymentMgr::PriceDict.clear();
   Game::Managers::IAPProductstTable::Reset();
   Game::Managers::GameIAPManager::Reset();
@@ -90,28 +81,23 @@ struct ScriptedPaymentPlugin {
   }
 };
 
-/// A harness on a platform with the payment layer reset before and after.
-class PaymentTest : public ::testing::Test {
+/// A framework test with the payment layer reset before and after.
+class PaymentTest : public FrameworkTest {
  protected:
   void SetUp() override {
     scenes::RegisterAll();
     Start(engine::RuntimePlatform::Desktop);
   }
   void TearDown() override {
-    harness.reset();
+    FrameworkTest::TearDown();
     ResetPublisherServices();
-    engine::Time::Reset();
   }
   /// (Re)starts the run on a platform and data directory (empty: a fresh temporary one).
   void Start(engine::RuntimePlatform platform, const std::string& dataDir = "") {
     harness.reset();
     ResetPublisherServices();
-    engine::testing::Harness::Options o;
-    o.platform = platform;
-    o.dataDir = dataDir;
-    harness = std::make_unique<engine::testing::Harness>(o);
+    FrameworkTest::Start(platform, dataDir);
   }
-  engine::testing::Harness& h() { return *harness; }
   /// The plug-in answers the manager; the answer is delivered in the next frame.
   void Answer(const std::string& method, const std::string& payload) {
     engine::java::SendMessageToGame(com::zorbel::vornaks::VornakPaymentAndroidMgr::kObjectName, method, payload);
@@ -119,5 +105,4 @@ class PaymentTest : public ::testing::Test {
   }
   /// Runs the frames of the half-second request delay and one more.
   void PassRequestDelay() { h().Step(32); }
-  std::unique_ptr<engine::testing::Harness> harness;
 };
