@@ -67,7 +67,7 @@ class AdvertView : public Component {
 };
 
 void ShowAdvert(AdvertKind kind) {
-  using mobile::Dialog;
+  using Dialog = ServiceDialog;
   bool video = kind == AdvertKind::Video;
   GameObject* root = Dialog::MakeOverlay("SimulatedAdvert", 1000);
   DontDestroyOnLoad(root);
@@ -137,9 +137,9 @@ void ShowBanner() {
     root->AddComponent<Canvas>()->sortingOrder = 999;
     DontDestroyOnLoad(root);
     float y = s.gravity == 48 ? 960 - 80 : -960 + 80;
-    GameObject* strip = mobile::Dialog::MakePanel(root->transform(), "BannerStrip", {0, y}, {1080, 160});
+    GameObject* strip = ServiceDialog::MakePanel(root->transform(), "BannerStrip", {0, y}, {1080, 160});
     if (auto* image = strip->GetComponent<Image>()) image->color = Color::FromBytes(255, 226, 160);
-    mobile::Dialog::MakeLabel(strip->transform(), "BannerText", "Advert banner", {0, 0}, {1000, 120}, 44, nullptr);
+    ServiceDialog::MakeLabel(strip->transform(), "BannerText", "Advert banner", {0, 0}, {1000, 120}, 44, nullptr);
     s.banner = root;
     Answer("onBannerLoadedCallback", "banner");
   }
