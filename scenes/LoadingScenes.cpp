@@ -28,6 +28,7 @@ const Color kInk = Color::FromBytes(59, 31, 43);
 const Color kPaper = Color::FromBytes(255, 240, 232);
 const Color kCard = Color::FromBytes(255, 250, 246);
 const Color kRose = Color::FromBytes(255, 150, 182);
+const Color kGold = Color::FromBytes(250, 214, 120);
 
 // Reveals the scene with the arrival fade (the story fades out before it opens the scene).
 class ArrivalFadeSc : public Component {
@@ -38,22 +39,24 @@ class ArrivalFadeSc : public Component {
   }
 };
 
-// A panel card with a system text above its buttons.
-GameObject* Card(Transform* parent, const std::string& name, const std::string& textKey) {
+// A panel card with a picture above its buttons.
+GameObject* Card(Transform* parent, const std::string& name, const std::string& picture, Vector2 pictureSize) {
   Image* card = MakeImage(parent, name, {0, -260}, {960, 720}, kCard);
-  KeyLabel(card->transform(), name + "Text", textKey, {0, 130}, {880, 320}, 50, TextAlignment::Center, kInk);
+  MakeImage(card->transform(), name + "Picture", {0, 110}, pictureSize, Color::white(), picture)->raycastTarget = false;
   return card->gameObject();
 }
 
-// A card button: named like its tag, with a system text caption, calling `onClick`.
-Button* CardButton(Transform* parent, const std::string& name, const std::string& key, Vector2 position, Color color,
-                   Ref<LoadingScene> sc, void (*onClick)(LoadingScene&)) {
-  GameObject* go = KeyButton(parent, name, key, position, {400, 150});
-  auto* button = go->GetComponent<Button>();
-  if (auto* image = go->GetComponent<Image>()) image->color = color;
-  button->onClick.Connect(button, [sc, onClick] {
-    if (sc) onClick(*sc);
+// Connects a button's click to an operation of the loading scene.
+void OnClick(Button* button, Ref<LoadingScene> sc, void (*operation)(LoadingScene&)) {
+  button->onClick.Connect(button, [sc, operation] {
+    if (sc) operation(*sc);
   });
+}
+
+// A button named like its tag with a system text caption.
+Button* TextButton(Transform* parent, const std::string& name, const std::string& key, Vector2 position, Color color) {
+  auto* button = KeyButton(parent, name, key, position, {400, 150})->GetComponent<Button>();
+  if (auto* image = button->gameObject()->GetComponent<Image>()) image->color = color;
   return button;
 }
 
@@ -69,15 +72,19 @@ void BuildLoading() {
   auto* sc = root->AddComponent<LoadingScene>();
   Ref<LoadingScene> handle(sc);
 
-  GameObject* offer = Card(ui, "AdCanvas", "load01");
-  CardButton(offer->transform(), "WatchButton", "load02", {-220, -180}, kRose, handle,
-             [](LoadingScene& s) { s.WatchAd(true); });
-  CardButton(offer->transform(), "SkipButton", "load03", {220, -180}, Color::FromBytes(250, 214, 120), handle,
-             [](LoadingScene& s) { s.WatchAd(false); });
+  // The offer: a video worth 100 more hit points; watch it, or go straight to the duel.
+  GameObject* offer = Card(ui, "AdCanvas", "loading/offer.svg", {720, 300});
+  Button* watch = MakeButton(offer->transform(), "WatchButton", "WatchButton", "", {-220, -180}, {400, 150}, kRose);
+  MakeImage(watch->transform(), "WatchIcon", {0, 0}, {120, 120}, Color::white(), "loading/watch.svg")->raycastTarget =
+      false;
+  OnClick(watch, handle, [](LoadingScene& s) { s.WatchAd(true); });
+  OnClick(TextButton(offer->transform(), "SkipButton", "sys04", {220, -180}, kGold), handle,
+          [](LoadingScene& s) { s.WatchAd(false); });
 
-  GameObject* failed = Card(ui, "NoLoadPanel", "load04");
-  CardButton(failed->transform(), "NoLoadButton", "load05", {0, -180}, Color::FromBytes(250, 214, 120), handle,
-             [](LoadingScene& s) { s.NoLoadActive(); });
+  // No video could be played: back to the offer.
+  GameObject* failed = Card(ui, "NoLoadPanel", "loading/novideo.svg", {320, 240});
+  OnClick(TextButton(failed->transform(), "NoLoadButton", "sys08", {0, -180}, kGold), handle,
+          [](LoadingScene& s) { s.NoLoadActive(); });
   failed->SetActive(false);
 
   sc->percentTextUI = percent;

@@ -2,7 +2,7 @@
 
 #include "engine/platform/mobile/Analytics.h"
 
-namespace engine::mobile {
+namespace engine {
 namespace {
 std::vector<nlohmann::ordered_json>& calls() {
   static std::vector<nlohmann::ordered_json> c;
@@ -114,4 +114,4 @@ void ChargeAnalyticsSdk::ChargeFail(const std::string& orderId, const std::strin
   AnalyticsSdkLog::Record("tapdb", "charge_fail", {{"orderId", orderId}, {"reason", reason}});
 }
 
-}  // namespace engine::mobile
+}  // namespace engine

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace engine::mobile {
+namespace engine {
 
 /// The record of every analytics SDK call of this run.
 class AnalyticsSdkLog {
@@ -77,4 +77,4 @@ class ChargeAnalyticsSdk {
   static void ChargeFail(const std::string& orderId, const std::string& reason);
 };
 
-}  // namespace engine::mobile
+}  // namespace engine

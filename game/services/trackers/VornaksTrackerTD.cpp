@@ -6,10 +6,10 @@
 #include "engine/platform/Application.h"
 #include "framework/VXCoreUtils.h"
 
+using engine::AnalyticsOrder;
 using engine::Application;
+using engine::EventAnalyticsSdk;
 using engine::RuntimePlatform;
-using engine::mobile::AnalyticsOrder;
-using engine::mobile::EventAnalyticsSdk;
 
 namespace com::zorbel::vornaks {
 

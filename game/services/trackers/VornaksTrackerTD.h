@@ -23,7 +23,7 @@ class VornaksTrackerTD : public VornaksTrackerTemplate {
   /// The analytics account identifier.
   std::string userId = "0";
   /// Orders placed in this run, by order identifier.
-  std::map<std::string, engine::mobile::AnalyticsOrder> orderCache;
+  std::map<std::string, engine::AnalyticsOrder> orderCache;
 
   void Awake() override { StartSdk(); }
   void Init() override { StartSdk(); }

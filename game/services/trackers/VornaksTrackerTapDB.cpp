@@ -8,8 +8,8 @@
 #include "framework/VXCoreUtils.h"
 
 using engine::Application;
+using engine::ChargeAnalyticsSdk;
 using engine::RuntimePlatform;
-using engine::mobile::ChargeAnalyticsSdk;
 
 namespace com::zorbel::vornaks {
 namespace {

@@ -163,7 +163,8 @@ void SimpleWebview::ShowWebview(const std::string& pUrl, bool /*isLandScape*/) {
         self->tryParseData(
             msg, [self, pUrl] { self->Shown(pUrl); }, [self, pUrl] { self->Failed(pUrl); });
       },
-      [self, pUrl](const std::string&) {
+      [self, pUrl](const std::string& message) {
+        engine::Log::Warning("[SimpleWebview] the feed failed: " + message);
         if (self) self->Failed(pUrl);
       });
 }
