@@ -2,7 +2,8 @@
 // Stand-ins of the two analytics SDKs the publisher's trackers drive on a device. Nothing is
 // sent anywhere: every call is recorded as {"sdk": "td"|"tapdb", "call": NAME, ...arguments},
 // traced (type "analytics_sdk"), appended as a JSON line to DATA_DIR/analytics_sdk.jsonl and kept
-// in memory for tests. The SDKs report nothing back.
+// in memory for tests. Like the real SDKs, each ignores every call until it has been started (and
+// the second one again once stopped). The SDKs report nothing back.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,10 +16,16 @@ class AnalyticsSdkLog {
  public:
   /// Every call of this run, oldest first.
   [[nodiscard]] static const std::vector<nlohmann::ordered_json>& Calls();
-  /// Forgets the calls of this run (tests).
+  /// Forgets the calls of this run and which SDKs were started (a new run, in tests).
   static void Reset();
+  /// Forgets the recorded calls only; started SDKs keep running (tests).
+  static void ClearCalls();
   /// Records one call of an SDK.
   static void Record(const std::string& sdk, const std::string& call, nlohmann::ordered_json arguments);
+  /// Whether an SDK ("td", "tapdb") has been started (and not stopped).
+  [[nodiscard]] static bool Started(const std::string& sdk);
+  /// Marks an SDK started or stopped.
+  static void SetStarted(const std::string& sdk, bool started);
 };
 
 /// An order of the first SDK: totals and prices in hundredths of the currency's main unit.

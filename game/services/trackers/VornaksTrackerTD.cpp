@@ -38,15 +38,9 @@ int64_t VornaksTrackerTD::Hundredths(float price) {
   return WholeCents(std::nearbyint(static_cast<double>(price * 100.0f)));
 }
 
-bool VornaksTrackerTD::ChargesRecorded() const {
-  RuntimePlatform p = Application::platform();
-  return enableChargeRecord && !Application::isEditor() &&
-         (p == RuntimePlatform::Android || p == RuntimePlatform::IPhone);
-}
-
 void VornaksTrackerTD::OnRecordPurchaseRequest(const std::string& orderId, const std::string& productId, float price,
                                                const std::string& currencyType, const std::string& /*paymentMethod*/) {
-  if (!ChargesRecorded()) return;
+  if (!ChargesRecordable(enableChargeRecord)) return;
   int64_t unitPrice = Hundredths(price);
   AnalyticsOrder order = AnalyticsOrder::Create(orderId, unitPrice, currencyType);
   order.AddItem(productId, "iap", productId, unitPrice, 1);
@@ -58,21 +52,21 @@ void VornaksTrackerTD::OnRecordPurchaseRequest(const std::string& orderId, const
 void VornaksTrackerTD::OnRecordPurchaseSuccess(const std::string& orderId, const std::string& /*productId*/,
                                                float /*price*/, const std::string& /*currencyType*/,
                                                const std::string& paymentMethod) {
-  if (!ChargesRecorded()) return;
+  if (!ChargesRecordable(enableChargeRecord)) return;
   if (auto it = orderCache.find(orderId); it != orderCache.end())
     EventAnalyticsSdk::OrderPaid(userId, paymentMethod, it->second);
   engine::Log::Warning("TD::OnRecordPurchaseSuccsee()");
 }
 
 void VornaksTrackerTD::OnRecordPurchaseFail(const std::string& /*orderId*/, const std::string& /*productId*/) {
-  if (!ChargesRecorded()) return;
+  if (!ChargesRecordable(enableChargeRecord)) return;
   engine::Log::Warning("TD::OnRecordPurchaseFail()");
 }
 
 void VornaksTrackerTD::OnRecordPurchaseSuccessOnly(const std::string& /*orderId*/, const std::string& /*productId*/,
                                                    float /*price*/, const std::string& /*currencyType*/,
                                                    const std::string& /*paymentMethod*/) {
-  if (!ChargesRecorded()) return;
+  if (!ChargesRecordable(enableChargeRecord)) return;
   engine::Log::Warning("TD::OnRecordPurchaseSuccessOnly()");
 }
 

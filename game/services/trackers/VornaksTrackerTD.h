@@ -45,7 +45,6 @@ class VornaksTrackerTD : public VornaksTrackerTemplate {
 
  private:
   void StartSdk();
-  [[nodiscard]] bool ChargesRecorded() const;
 };
 
 }  // namespace com::zorbel::vornaks

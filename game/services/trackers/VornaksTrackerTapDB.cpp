@@ -46,15 +46,9 @@ int64_t VornaksTrackerTapDB::Hundredths(float price) {
   return WholeCents(std::trunc(static_cast<double>(price * 100.0f)));
 }
 
-bool VornaksTrackerTapDB::ChargesRecorded() const {
-  RuntimePlatform p = Application::platform();
-  return enableChargeRecord && !Application::isEditor() &&
-         (p == RuntimePlatform::Android || p == RuntimePlatform::IPhone);
-}
-
 void VornaksTrackerTapDB::OnRecordPurchaseRequest(const std::string& orderId, const std::string& productId, float price,
                                                   const std::string& currencyType, const std::string& paymentMethod) {
-  if (!ChargesRecorded()) return;
+  if (!ChargesRecordable(enableChargeRecord)) return;
   engine::Log::Warning("Tapdb::OnRecordPurchaseRequest()");
   ChargeAnalyticsSdk::ChargeRequest(orderId, productId, Hundredths(price), currencyType, 1, paymentMethod);
 }
@@ -62,13 +56,13 @@ void VornaksTrackerTapDB::OnRecordPurchaseRequest(const std::string& orderId, co
 void VornaksTrackerTapDB::OnRecordPurchaseSuccessOnly(const std::string& orderId, const std::string& productId,
                                                       float price, const std::string& currencyType,
                                                       const std::string& paymentMethod) {
-  if (!ChargesRecorded()) return;
+  if (!ChargesRecordable(enableChargeRecord)) return;
   engine::Log::Warning("Tapdb::OnRecordPurchaseSuccessOnly()");
   ChargeAnalyticsSdk::ChargeSuccess(orderId, productId, Hundredths(price), currencyType, 1, paymentMethod);
 }
 
 void VornaksTrackerTapDB::OnRecordPurchaseFail(const std::string& orderId, const std::string& /*productId*/) {
-  if (!ChargesRecorded()) return;
+  if (!ChargesRecordable(enableChargeRecord)) return;
   engine::Log::Warning("Tapdb::OnRecordPurchaseFail()");
   ChargeAnalyticsSdk::ChargeFail(orderId, "Fail");
 }

@@ -37,7 +37,6 @@ class VornaksTrackerTapDB : public VornaksTrackerTemplate {
 
  private:
   void StartSdk();
-  [[nodiscard]] bool ChargesRecorded() const;
 };
 
 }  // namespace com::zorbel::vornaks

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/Application.h"
 #include "services/trackers/ADAnalyticsType.h"
 
 namespace com::zorbel::vornaks {
@@ -43,6 +44,12 @@ class VornaksTrackerTemplate : public engine::Component {
   virtual void OnRecordAdEvent(ADAnalyticsType /*adType*/, bool /*isSuccess*/) {}
 
  protected:
+  /// Whether purchase reports go out: recording on, outside the editor, on Android or iOS.
+  [[nodiscard]] static bool ChargesRecordable(bool enabled) {
+    engine::RuntimePlatform p = engine::Application::platform();
+    return enabled && !engine::Application::isEditor() &&
+           (p == engine::RuntimePlatform::Android || p == engine::RuntimePlatform::IPhone);
+  }
   /// Whole hundredths as an integer; 0 for a value that is not a number or beyond any price.
   [[nodiscard]] static int64_t WholeCents(double cents) {
     constexpr double kLimit = 9.0e15;

@@ -37,6 +37,15 @@ std::string StatusText(const Response& r) {
   return text;
 }
 
+// Whether a request ended with an answer of a success status; otherwise the failure is logged
+// and handed to onFail.
+bool Answered(const Response& r, const TarvoAdAdc::TextAction& onFail) {
+  if (r.succeeded()) return true;
+  std::string text = r.outcome == Outcome::Success ? StatusText(r) : FailureText(r);
+  if (onFail) onFail(text);
+  return false;
+}
+
 }  // namespace
 
 std::string TarvoAdAdc::TrimTrailing(std::string body) {
@@ -86,16 +95,7 @@ void TarvoAdAdc::HTTPReqJson(const std::string& uri, TextAction onSuccess, TextA
   request.maxBodyBytes = kMaxJsonBytes;
   HttpClient::Get(std::move(request),
                   [onSuccess = std::move(onSuccess), onFail = std::move(onFail)](const Response& r) {
-                    if (r.outcome != Outcome::Success) {
-                      std::string text = FailureText(r);
-                      if (onFail) onFail(text);
-                      return;
-                    }
-                    if (!r.succeeded()) {
-                      std::string text = StatusText(r);
-                      if (onFail) onFail(text);
-                      return;
-                    }
+                    if (!Answered(r, onFail)) return;
                     std::string text = TrimTrailing(r.body);
                     if (text.size() >= 2 && text.front() == '{' && text.back() == '}') {
                       if (onSuccess) onSuccess(text);
@@ -115,16 +115,7 @@ void TarvoAdAdc::HTTPFetchTexture(engine::GameObject* parent, const std::string&
   engine::Ref<engine::GameObject> owner(parent);
   HttpClient::Get(std::move(request),
                   [owner, url, onSuccess = std::move(onSuccess), onFail = std::move(onFail)](const Response& r) {
-                    if (r.outcome != Outcome::Success) {
-                      std::string text = FailureText(r);
-                      if (onFail) onFail(text);
-                      return;
-                    }
-                    if (!r.succeeded()) {
-                      std::string text = StatusText(r);
-                      if (onFail) onFail(text);
-                      return;
-                    }
+                    if (!Answered(r, onFail)) return;
                     auto picture = std::make_shared<engine::Texture2D>(0, 0);
                     std::vector<uint8_t> bytes(r.body.begin(), r.body.end());
                     if (!picture->LoadImage(bytes, kMaxPictureSide, kMaxPictureSide) || picture->width() <= 0 ||

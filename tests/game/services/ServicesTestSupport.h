@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "../framework/FrameworkTestSupport.h"
 #include "core/LoadingScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -17,9 +18,6 @@
 #include "engine/platform/mobile/Analytics.h"
 #include "engine/platform/mobile/AnalyticsSdk.h"
 #include "engine/testing/Harness.h"
-#include "framework/GameEventMgr.h"
-#include "framework/VornaksSystem.h"
-#include "framework/XPlayerPrefs.h"
 #include "scenes/Scenes.h"
 #include "services/adverts/ScriptableVXADConfig.h"
 #include "services/adverts/VornaksAdMgr.h"
@@ -29,11 +27,7 @@
 /// Puts every process-wide value of the services back to its start.
 inline void ResetServices() {
   using namespace com::zorbel::vornaks;
-  GameEventMgr::Instance()->Dispose();
-  XPlayerPrefs::Reset();
-  VornaksSystem::isGamePause = false;
-  VornaksSystem::timeScale = 1;
-  engine::java::ResetPlugins();
+  ResetFramework();
   engine::java::SimulatedAdSdk::Reset();
   engine::AnalyticsSdkLog::Reset();
   engine::Analytics::Reset();

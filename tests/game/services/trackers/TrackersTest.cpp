@@ -87,7 +87,7 @@ TEST_F(Trackers, PurchaseAmountsAreHundredthsRoundedHalfToEvenByOneSdkAndTruncat
   } cases[] = {{0.125f, 12, 12}, {6.0f, 600, 600}, {0.375f, 38, 37}, {0.999f, 100, 99}, {120, 12000, 12000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.price);
-    engine::AnalyticsSdkLog::Reset();
+    engine::AnalyticsSdkLog::ClearCalls();
     td->OnRecordPurchaseRequest("order-1", "item1", c.price, "CNY", "alipay");
     tapdb->OnRecordPurchaseRequest("order-1", "item1", c.price, "CNY", "alipay");
     auto placed = SdkCalls("order_placed");
@@ -139,7 +139,7 @@ TEST_F(Trackers, WithChargeRecordingOffOrOnTheDesktopPurchaseReportsSendAndLogNo
       td->SetChargeRecordEnabled(false);
       tapdb->SetChargeRecordEnabled(false);
     }
-    engine::AnalyticsSdkLog::Reset();
+    engine::AnalyticsSdkLog::ClearCalls();
     size_t logs = h().logs.size();
     reportAll(*td);
     reportAll(*tapdb);
@@ -176,10 +176,11 @@ TEST_F(Trackers, AdvertEventsCarryTheirLabelAndOneParameter) {
       {ADAnalyticsType::INST, false, "inst", "ad_inst_show_success", 0},
       {ADAnalyticsType::BANNER, false, "banner", "ad_banner_show_success", 0},
   };
+  Start(RuntimePlatform::Android);
   VornaksTrackerTD* td = TD();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.success ? " success" : " failure"));
-    engine::AnalyticsSdkLog::Reset();
+    engine::AnalyticsSdkLog::ClearCalls();
     td->OnRecordAdEvent(c.type, c.success);
     auto events = SdkCalls("event");
     ASSERT_EQ(events.size(), 1u);
@@ -187,9 +188,13 @@ TEST_F(Trackers, AdvertEventsCarryTheirLabelAndOneParameter) {
     EXPECT_EQ(events[0]["label"], c.label);
     EXPECT_EQ(events[0]["params"], nlohmann::ordered_json({{c.name, c.value}}));
   }
-  engine::AnalyticsSdkLog::Reset();
+  engine::AnalyticsSdkLog::ClearCalls();
   td->OnRecordAdEvent(static_cast<ADAnalyticsType>(7), true);
   EXPECT_TRUE(engine::AnalyticsSdkLog::Calls().empty()) << "an unknown kind sends no event";
+  // On the desktop the SDK never started: the event goes nowhere.
+  Start(RuntimePlatform::Desktop);
+  TD()->OnRecordAdEvent(ADAnalyticsType::VIDEO, true);
+  EXPECT_TRUE(engine::AnalyticsSdkLog::Calls().empty());
 }
 
 TEST_F(Trackers, ConfigurationTextsWithoutBracesOrNotJsonGiveEmptyIdentifiers) {
