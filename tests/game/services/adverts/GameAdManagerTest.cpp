@@ -216,3 +216,32 @@ TEST_F(AdManager, HideBannerForSecondsKeepsTheBannerHiddenForOneSecondMore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdManager, TheStoreLinksFollowThePlatformAndTheSettings) {
+  struct Case {
+    RuntimePlatform platform;
+    const char* info;
+    const char* review;
+  } cases[] = {
+      {RuntimePlatform::Android, "market://details?id=com.velmora.game", "market://details?id=com.velmora.game"},
+      {RuntimePlatform::IPhone, "itms-apps://itunes.apple.com/app/id1122334455",
+       "https://itunes.apple.com/WebObjects/MZStore.woa/wa/"
+       "viewContentsUserReviews?id=1122334455&pageNumber=0&sortOrdering=2&mt=8"},
+      {RuntimePlatform::Desktop, "https://www.velmora.example/", "https://www.velmora.example/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.info);
+    Start(c.platform);
+    EXPECT_EQ(GameConsts::BUNDLE_ID(), "com.velmora.game");
+    EXPECT_EQ(GameConsts::IOS_APPSTORE_APP_ID(), "1122334455") << "the built-in placeholder";
+    EXPECT_EQ(GameConsts::GAME_INFO_URL(), c.info);
+    EXPECT_EQ(GameConsts::GAME_REVIEW_URL(), c.review);
+  }
+  GameConsts::settings().iosAppId = "987654321";
+  engine::Application::SetPlatform(RuntimePlatform::IPhone);
+  EXPECT_EQ(GameConsts::GAME_INFO_URL(), "itms-apps://itunes.apple.com/app/id987654321");
+}
+
+}  // namespace
