@@ -171,8 +171,8 @@ void BuildStore() {
   Transform* card = nullptr;
   GameObject* policy = MakePanel(overlay->transform(), "PolicyPanel", {940, 1100}, card);
   KeyLabel(card, "PolicyTitle", "policy", {0, 440}, {860, 110}, 64, kHeading, kRose);
-  Text* policyBody =
-      Styled(MakeLabel(card, "PolicyBody", PolicyText(texts), {0, 60}, {860, 560}, 34, TextAlignment::Top, kInk), kBody);
+  Text* policyBody = Styled(
+      MakeLabel(card, "PolicyBody", PolicyText(texts), {0, 60}, {860, 560}, 34, TextAlignment::Top, kInk), kBody);
   policyBody->raycastTarget = false;
   KeyButton(card, "PolicyClose", "Policy_BTN", "sys08", {0, -430}, {420, 120}, kGold, 44);
 
