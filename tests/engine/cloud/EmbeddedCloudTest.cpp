@@ -114,15 +114,23 @@ TEST_F(EmbeddedCloudTest, ASlowDatabaseTimesOutOnceAndItsLateAnswerIsDropped) {
   EXPECT_TRUE(impatient.accountId().empty());
 }
 
-TEST_F(EmbeddedCloudTest, AnswersOfADestroyedClientNeverRun) {
+TEST_F(EmbeddedCloudTest, AClientThatGoesAwayStillWritesWhatWasAskedButAnswersNobody) {
   auto client = std::make_unique<EmbeddedCloudClient>(db(), std::chrono::milliseconds(5000));
   client->LoginWithAndroidDeviceID(
       Device(), [&](auto&) { a.log.push_back("login"); }, a.Error("login"));
-  client->GetTitleData(
-      {"reviewWinCount"}, [&](auto&) { a.log.push_back("title"); }, a.Error("title"));
+  client->UpdateUserData(
+      {{"adsItem1", "1"}}, [&] { a.log.push_back("update"); }, a.Error("update"));
   client.reset();
   for (int i = 0; i < 30; ++i) h.Step();
   EXPECT_TRUE(a.log.empty());
+  std::string error;
+  auto direct = CloudDatabase::Open(db(), error);
+  ASSERT_TRUE(direct) << error;
+  auto account = direct->FindAccount("android-1");
+  ASSERT_TRUE(account);
+  auto data = direct->GetUserData(account.value->id, {"adsItem1"});
+  ASSERT_TRUE(data);
+  EXPECT_EQ(*data.value, (std::map<std::string, std::string>{{"adsItem1", "1"}}));
 }
 
 }  // namespace
