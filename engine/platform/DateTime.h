@@ -18,6 +18,7 @@ class DateTime {
   /// The latest representable instant.
   static constexpr int64_t kMaxMicros = 253402300799LL * 1000000 + 999999;
 
+  /// The earliest instant.
   constexpr DateTime() = default;
   /// 0001-01-01 00:00:00.
   [[nodiscard]] static constexpr DateTime MinValue() { return DateTime(kMinMicros); }
@@ -39,6 +40,7 @@ class DateTime {
   /// "YYYY-MM-DD HH:MM:SS" (UTC).
   [[nodiscard]] std::string ToString() const;
 
+  /// Earlier instants compare less.
   constexpr auto operator<=>(const DateTime&) const = default;
 
  private:

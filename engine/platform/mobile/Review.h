@@ -17,15 +17,25 @@ namespace engine {
 
 /// The texts of the review dialog (font null: the default font).
 struct ReviewDialogContent {
+  /// Heading of the dialog.
   std::string title;
+  /// The question above the stars.
   std::string message;
+  /// Reply to a rating of 1 to 3 stars.
   std::string lowRatingMessage;
+  /// Reply to a rating of 4 or 5 stars.
   std::string highRatingMessage;
+  /// Button that asks again another time.
   std::string postponeButtonText;
+  /// Button that ends every later request.
   std::string refuseButtonText;
+  /// Button that opens the store page.
   std::string rateButtonText;
+  /// Button that closes the reply.
   std::string cancelButtonText;
+  /// Button that opens the feedback page.
   std::string feedbackButtonText;
+  /// Font of every text (null: the default font).
   FontPtr font;
 };
 

@@ -2,6 +2,8 @@
 // bot plays to their end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/render/Texture.h"
 #include "engine/testing/Harness.h"
 #include "engine/testing/Process.h"
@@ -59,6 +61,65 @@ TEST_F(BattleRun, ABattleOpenedDirectlyShowsBothFightersConsolesScoreAndGauge) {
   EXPECT_GT(light, 20);
   // No icon beyond the heroine's five.
   EXPECT_FALSE(Near(At(*picture, -210 + 5 * 74, -880 + 30), petal));
+}
+
+// What a duel played by the bot left in its trace.
+struct Duel {
+  bool won = false, lost = false;
+  std::string exitScene;
+  bool started = false, countersWritten = false;
+};
+
+Duel Outcome(const std::vector<nlohmann::json>& lines, int stage) {
+  Duel d;
+  for (auto& e : EventsOfType(lines, "analytics")) {
+    d.started |= e["event"] == "level_start" && e["level"] == stage;
+    d.won |= e["event"] == "level_complete" && e["level"] == stage;
+    d.lost |= e["event"] == "level_fail" && e["level"] == stage;
+  }
+  auto scenes = EventsOfType(lines, "scene");
+  for (size_t i = 0; i + 1 < scenes.size(); ++i)
+    if (scenes[i]["name"] == "GameMainS" + std::to_string(stage + 1)) {
+      d.exitScene = scenes[i + 1]["name"];
+      break;
+    }
+  bool stageCount = false, sum = false;
+  for (auto& e : EventsOfType(lines, "setting")) {
+    stageCount |= e["key"] == "winCount" + std::to_string(stage) && e["value"] == 1;
+    sum |= e["key"] == "winCount_sum" && e["value"] == 1;
+  }
+  d.countersWritten = stageCount && sum;
+  return d;
+}
+
+TEST_F(BattleRun, TheBotWinsAndLosesDuelsToTheEndAndLeavesForTheStory) {
+  struct Case {
+    int stage, skill;
+    bool wantWin;
+    const char* exit;
+  } cases[] = {{0, 100, true, "DemoMain"}, {1, 100, true, "DemoMainTeaBreak"}, {0, 20, false, "DemoMainContinue"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exit);
+    // A few seeds: the first with the wanted outcome is checked.
+    bool found = false;
+    for (int seed = 1; seed <= 8 && !found; ++seed) {
+      std::filesystem::remove_all(dir.path() + "/data");
+      auto r = Run("--scene GameMainS" + std::to_string(c.stage + 1) + " --autoplay --autoplay-skill " +
+                   std::to_string(c.skill) + " --seed " + std::to_string(seed) + " --frames 9000");
+      ASSERT_EQ(r.code, 0) << r.output;
+      auto lines = ReadJsonLines(trace());
+      Duel d = Outcome(lines, c.stage);
+      ASSERT_TRUE(d.started);
+      ASSERT_TRUE(d.won || d.lost) << "seed " << seed << ": the duel did not end";
+      if (d.won != c.wantWin) continue;
+      found = true;
+      EXPECT_EQ(d.exitScene, c.exit) << "seed " << seed;
+      EXPECT_EQ(d.countersWritten, c.wantWin) << "seed " << seed;
+      const auto& final = lines.back();
+      EXPECT_EQ(final["settings"]["int"].contains("winCount_sum"), c.wantWin);
+    }
+    EXPECT_TRUE(found) << "no seed gave the wanted outcome";
+  }
 }
 
 }  // namespace
