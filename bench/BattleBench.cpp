@@ -33,7 +33,8 @@ void BM_BattleRushFrame(benchmark::State& state) {
     x = x > 0 ? -70.0f : 70.0f;  // alternate strokes: one slap a frame
     h.Move({x, 0, 0});
     battle->EnemyHitPoint = 1e6f;
-    if (battle->GageAnime->GetCurrentAnimatorStateInfo(0).normalizedTime > 0.9f) battle->GageAnime->Play("RushTurn", 0, 0);
+    if (battle->GageAnime->GetCurrentAnimatorStateInfo(0).normalizedTime > 0.9f)
+      battle->GageAnime->Play("RushTurn", 0, 0);
   };
   for (int i = 0; i < 60; ++i) {  // fill the trail ring
     stroke();

@@ -234,7 +234,6 @@ void AutoPlay::HeroineTurn(BattleMain& b) {
   const float skill = static_cast<float>(Skill) / 100;
   if (!b.Lsc) return;
   b.RefreshLines();
-  Vector3 hit = (b.HitLine_Hit[0] + b.HitLine_Hit[1]) / 2;
   Vector3 critical = (b.HitLine_Critical[0] + b.HitLine_Critical[1]) / 2;
   Vector3 face = b.Lsc->CaputurePosition;
   switch (b.PlayerStatus) {
@@ -249,7 +248,6 @@ void AutoPlay::HeroineTurn(BattleMain& b) {
       float speed = Chance(0.08f + (1 - skill) * 0.4f) ? Uniform(25, 60) : Uniform(170, 220);
       int frames = 3;
       float half = speed * static_cast<float>(frames) / 2;
-      (void)hit;
       Swipe(target + Vector3{half, Normal(10), 0}, target + Vector3{-half, Normal(10), 0}, frames);
       Wait(static_cast<int>(Uniform(18, 32) + (1 - skill) * 30));
       return;
@@ -312,15 +310,21 @@ void AutoPlay::RivalTurn(BattleMain& b) {
                 s == EnemyMove_Status::ENEMY_DUBBLESET1;
   bool secondStrike = s == EnemyMove_Status::ENEMY_ATTACK_WAIT && b.EnemyAttackMode == 2;
   bool feint = s == EnemyMove_Status::ENEMY_FAKE;
-  long long motion = static_cast<long long>(s) * 1000000 + (engine::Time::frameCount - b.EnemyAnimeCount);
+  // Each motion of the rival (a wind-up, a feint, a double attack's first strike) is answered once.
+  std::string motion = b.EnemyAnimator ? b.EnemyAnimator->GetCurrentAnimatorStateInfo(0).name : "";
+  if (motion != seenMotion_) {
+    seenMotion_ = motion;
+    answered_ = false;
+    lead_ = 8 + Normal(5 + (1 - skill) * 12);
+  }
   if (!(windUp || secondStrike || feint) || b.PlayerMoveStatus != PlayerMove_Status::PLAYER_INPUT) {
     if (held_ && b.PlayerMoveStatus != PlayerMove_Status::PLAYER_REVATTACK) plan_.push_back({Step::Up, at_});
     return;
   }
-  if (answeredMotion_ == motion) return;
+  if (answered_) return;
   if (feint) {
     // A feint mostly shows itself in time; a fooled player guards it.
-    answeredMotion_ = motion;
+    answered_ = true;
     if (Chance(0.12f + (1 - skill) * 0.4f)) {
       ReleaseIfHeld();
       Vector3 from{-120, -300, 0};
@@ -331,11 +335,10 @@ void AutoPlay::RivalTurn(BattleMain& b) {
     return;
   }
   // The strike comes about a frame after the motion ends; the guard starts two frames after the
-  // decision, and blocks when the strike finds it in its first half.
-  float leadFrames = 8 + Normal(5 + (1 - skill) * 12);
+  // decision, and blocks when the strike finds it in its first half (lead_ frames before it).
   float left = MotionLeft(b) / kFrame;
-  if (left > leadFrames + 1) return;
-  answeredMotion_ = motion;
+  if (left > lead_ + 1) return;
+  answered_ = true;
   ReleaseIfHeld();
   Vector3 from{-120 + Normal(30), -300 + Normal(40), 0};
   float stroke = Chance(0.05f + (1 - skill) * 0.3f) ? Uniform(60, 95) : Uniform(140, 200);

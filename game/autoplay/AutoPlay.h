@@ -60,7 +60,9 @@ class AutoPlay : public engine::Component {
   int idle_ = 0;
   std::string scene_;
   // The wind-up or strike already answered, so that each is guarded (or let through) once.
-  long long answeredMotion_ = -1;
+  std::string seenMotion_;
+  bool answered_ = false;
+  float lead_ = 8;
   bool counterTried_ = false;
   bool shareDecided_ = false, share_ = false, shared_ = false;
   int scriptTaps_ = 0;

@@ -97,7 +97,7 @@ TEST_F(BattleRun, TheBotWinsAndLosesDuelsToTheEndAndLeavesForTheStory) {
     int stage, skill;
     bool wantWin;
     const char* exit;
-  } cases[] = {{0, 100, true, "DemoMain"}, {1, 100, true, "DemoMainTeaBreak"}, {0, 20, false, "DemoMainContinue"}};
+  } cases[] = {{0, 100, true, "DemoMain"}, {1, 100, true, "DemoMainTeaBreak"}, {4, 60, false, "DemoMainContinue"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exit);
     // A few seeds: the first with the wanted outcome is checked.

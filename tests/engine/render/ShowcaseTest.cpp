@@ -86,7 +86,7 @@ TEST(Runner, ScreenshotOptionWritesPicturesOfTheGivenFrames) {
   EXPECT_EQ(a->width(), 1080);
   EXPECT_EQ(a->height(), 1920);
   EXPECT_EQ(b->width(), 1080);
-  // A frame that is never reached, a malformed option, and autoplay (not in this build).
+  // A frame that is never reached, malformed options, and a bot skill out of range.
   auto run = [&](const std::string& args) {
     int rc = std::system(
         (std::string(VELMORA_BINARY) + " --headless --data-dir " + dir.path() + " " + args + " > /dev/null 2>&1")
@@ -97,7 +97,7 @@ TEST(Runner, ScreenshotOptionWritesPicturesOfTheGivenFrames) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/c.png"));
   EXPECT_EQ(run("--screenshot 0:x.png"), 2);
   EXPECT_EQ(run("--screenshot x.png"), 2);
-  EXPECT_EQ(run("--autoplay"), 2);
+  EXPECT_EQ(run("--autoplay-skill 101"), 2);
   EXPECT_EQ(run("--scene NoSuchScene"), 2);
 }
 

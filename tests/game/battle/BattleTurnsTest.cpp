@@ -151,12 +151,9 @@ TEST_F(Turns, RushStrokesMustPassFortyAndAlternate) {
     std::vector<float> strokes;
     int slaps;
   } cases[] = {
-      {"exactly 40 to the left is no stroke", {-40}, 0},
-      {"just past 40 to the left", {-41}, 1},
-      {"the first stroke must go left", {60, 60}, 0},
-      {"two to the left make one slap", {-60, -60}, 1},
-      {"left, right, left", {-60, 120, -120}, 3},
-      {"exactly 40 to the right after a left", {-60, 40}, 1},
+      {"exactly 40 to the left is no stroke", {-40}, 0}, {"just past 40 to the left", {-41}, 1},
+      {"the first stroke must go left", {60, 60}, 0},    {"two to the left make one slap", {-60, -60}, 1},
+      {"left, right, left", {-60, 120, -120}, 3},        {"exactly 40 to the right after a left", {-60, 40}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
