@@ -7,6 +7,6 @@ cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/velmora "$@"
 else
-  echo "play: no display found; running the game headless instead"
-  exec ./build/velmora --headless --frames 600 "$@"
+  echo "play: no display found; the bot plays the game headless instead, up to the staff roll"
+  exec ./build/velmora --headless --autoplay --until-scene StaffRoll "$@"
 fi

@@ -137,12 +137,12 @@ TEST_F(StoryJourney, TheStaffRollIsLeftOnlyAfterRestingAtItsEndForMoreThanTwoSec
             (std::vector<std::string>{"StaffRoll", "StartUp"}));
 }
 
-// Waits for the autoplay bot of the duel: once --autoplay plays the battles, the whole story runs
-// from the title's start to the staff roll and back to the title.
-TEST_F(StoryJourney, DISABLED_AutoplayRunsFromTheTitleToTheStaffRollAndBack) {
+// The autoplay bot plays the battles: the whole story runs from the title's start to the staff roll
+// and back to the title.
+TEST_F(StoryJourney, AutoplayRunsFromTheTitleToTheStaffRollAndBack) {
   std::string trace = dir.path() + "/auto.jsonl";
   auto r = engine::testing::RunCommand(std::string(VELMORA_BINARY) + " --headless --autoplay --data-dir " + data() +
-                                       " --trace " + trace + " --frames 200000");
+                                       " --trace " + trace + " --frames 40000");
   ASSERT_EQ(r.code, 0) << r.output;
   lines = ReadJsonLines(trace);
   std::vector<std::string> want = {

@@ -72,19 +72,24 @@ struct Duel {
 
 Duel Outcome(const std::vector<nlohmann::json>& lines, int stage) {
   Duel d;
+  auto scenes = EventsOfType(lines, "scene");
+  long long exitFrame = -1;
+  for (size_t i = 0; i + 1 < scenes.size(); ++i)
+    if (scenes[i]["name"] == "GameMainS" + std::to_string(stage + 1)) {
+      d.exitScene = scenes[i + 1]["name"];
+      exitFrame = scenes[i + 1]["frame"];
+      break;
+    }
   for (auto& e : EventsOfType(lines, "analytics")) {
+    if (exitFrame >= 0 && e["frame"].get<long long>() > exitFrame) break;
     d.started |= e["event"] == "level_start" && e["level"] == stage;
     d.won |= e["event"] == "level_complete" && e["level"] == stage;
     d.lost |= e["event"] == "level_fail" && e["level"] == stage;
   }
-  auto scenes = EventsOfType(lines, "scene");
-  for (size_t i = 0; i + 1 < scenes.size(); ++i)
-    if (scenes[i]["name"] == "GameMainS" + std::to_string(stage + 1)) {
-      d.exitScene = scenes[i + 1]["name"];
-      break;
-    }
+  // Only what the first duel did: after a loss the bot continues and may win the retry.
   bool stageCount = false, sum = false;
   for (auto& e : EventsOfType(lines, "setting")) {
+    if (exitFrame >= 0 && e["frame"].get<long long>() > exitFrame) break;
     stageCount |= e["key"] == "winCount" + std::to_string(stage) && e["value"] == 1;
     sum |= e["key"] == "winCount_sum" && e["value"] == 1;
   }
@@ -115,8 +120,6 @@ TEST_F(BattleRun, TheBotWinsAndLosesDuelsToTheEndAndLeavesForTheStory) {
       found = true;
       EXPECT_EQ(d.exitScene, c.exit) << "seed " << seed;
       EXPECT_EQ(d.countersWritten, c.wantWin) << "seed " << seed;
-      const auto& final = lines.back();
-      EXPECT_EQ(final["settings"]["int"].contains("winCount_sum"), c.wantWin);
     }
     EXPECT_TRUE(found) << "no seed gave the wanted outcome";
   }
