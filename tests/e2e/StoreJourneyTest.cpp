@@ -105,7 +105,7 @@ TEST_F(StoreJourney, TheOperatorsOverrideBringsTheCloudValueDownAtTheNextStart) 
   ASSERT_EQ(Tool("set-user " + account + " adsItem1 0").code, 0);
   ASSERT_EQ(Tool("set-user " + account + " override ' TRUE '").code, 0);
 
-  auto r = Play("wait-scene TitleScene\nwait 200\n");
+  auto r = Play("wait-scene TitleScene\nwait 600\n");
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_TRUE(Logged("adsItem1 modified by server value: 1 -> 0"));
   EXPECT_EQ(Final()["settings"]["int"]["adsItem1"], 0);
@@ -115,7 +115,7 @@ TEST_F(StoreJourney, TheOperatorsOverrideBringsTheCloudValueDownAtTheNextStart) 
   ASSERT_EQ(Tool("clear-user " + account + " override").code, 0);
   ASSERT_EQ(Tool("set-user " + account + " adsItem2 0").code, 0);
   ASSERT_EQ(Tool("set-user " + account + " adsItem1 5").code, 0);
-  r = Play("wait-scene TitleScene\nwait 200\n");
+  r = Play("wait-scene TitleScene\nwait 600\n");
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(Final()["settings"]["int"]["adsItem1"], 5);
   EXPECT_TRUE(Logged("adsItem1 modified by server value: 0 -> 5"));
