@@ -11,7 +11,8 @@
 
 using namespace com::zorbel::vornaks;
 using engine::RuntimePlatform;
-using engine::testing::HttpReply;
+using engine::testing::HttpRequest;
+using engine::testing::HttpResponse;
 using engine::testing::LocalHttpServer;
 
 namespace {
@@ -76,12 +77,13 @@ TEST_F(AdManager, RemoteSettingsSetTheShowRateAndTheStoredIntervalOnlyWhenAboveZ
 }
 
 TEST_F(AdManager, TheRemoteSettingsAreFetchedFromTheServiceWithTheQueryInItsOrder) {
-  LocalHttpServer server([](const std::string& target) {
-    if (target.find("c=broken") != std::string::npos) return HttpReply(503, "busy");
-    return HttpReply(200, R"({"Items": [], "cfg_show_rate": "3", "inst_interval": "45"})"
-                          "\r\n");
+  LocalHttpServer server([](const HttpRequest& req) {
+    const std::string& target = req.path;
+    if (target.find("c=broken") != std::string::npos) return HttpResponse(503, "busy");
+    return HttpResponse(200, R"({"Items": [], "cfg_show_rate": "3", "inst_interval": "45"})"
+                             "\r\n");
   });
-  GameConsts::settings().serviceHost = server.Url("");
+  GameConsts::settings().serviceHost = server.url();
   Ads()->FetchAdConfig();
   ASSERT_TRUE(h().StepUntil([] { return GameAdManager::inst_interval == 45; }, 300));
   EXPECT_EQ(GameAdManager::InstCounter(), 3);
@@ -89,7 +91,7 @@ TEST_F(AdManager, TheRemoteSettingsAreFetchedFromTheServiceWithTheQueryInItsOrde
   EXPECT_TRUE(h().HasLog(
       "[FetchAdConfig] fetch adc info, inst count :3, inst interval :45, bundleID:com.velmora.game, channelID:tarvo8"));
   ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0], "/ads/?p=android&b=com.velmora.game&f=json&c=tarvo8");
+  EXPECT_EQ(server.requests()[0].path, "/ads/?p=android&b=com.velmora.game&f=json&c=tarvo8");
   // A failure is logged; the values in force stay.
   TarvoAdAdc::FetchTarvoAdcInfo("com.velmora.game", "broken", nullptr,
                                 [](const std::string& m) { engine::Log::Error("[FetchAdConfig] ERROR " + m); });
