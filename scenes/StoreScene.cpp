@@ -106,28 +106,27 @@ std::string PolicyText(const nlohmann::json& j) {
 // An item row: the purchase button with the item's name and price, and the owned count beside it.
 Button* MakeItem(Transform* parent, int index, Vector2 position, Text*& count) {
   std::string n = std::to_string(index + 1);
-  Button* button = MakeButton(parent, "BuyItem" + n, "BuyItem", "", position, {620, 190}, kGold, 44);
+  Button* button = MakeButton(parent, "BuyItem" + n, "BuyItem", "", position, {560, 190}, kGold, 44);
   Transform* b = button->transform();
   if (Transform* caption = b->Find("Text")) caption->gameObject()->SetActive(false);
-  // The package writes the product's title (a text key) and price into the two plain labels;
-  // the shown labels take the key's text and the price in the game's fonts.
+  // The plain labels hold the item name's text key and the price the package writes; the shown
+  // labels take the key's text in the game's language and the price in the game's font.
   Text* titleId = MakeLabel(b, "TitleId", kItemKeys[index], {0, 0}, {10, 10}, 10);
   titleId->gameObject()->SetActive(false);
   Text* priceId = MakeLabel(b, "PriceId", "", {0, 0}, {10, 10}, 10);
   priceId->gameObject()->SetActive(false);
-  Text* name = Styled(MakeLabel(b, "ItemName", "", {0, 36}, {580, 80}, 46, TextAlignment::Center, kInk), kButton);
+  Text* name = Styled(MakeLabel(b, "ItemName", "", {0, 36}, {530, 80}, 44, TextAlignment::Center, kInk), kButton);
   name->raycastTarget = false;
   auto* store = name->gameObject()->AddComponent<StoreStringSet>();
   store->TitleId = titleId;
-  Text* price = MakeLabel(b, "ItemPrice", "", {0, -48}, {580, 64}, 40, TextAlignment::Center, kRose);
+  Text* price = MakeLabel(b, "ItemPrice", "", {0, -48}, {530, 64}, 40, TextAlignment::Center, kRose);
   price->raycastTarget = false;
   price->gameObject()->AddComponent<PriceStringSet>()->PriceId = priceId;
   auto* iap = button->gameObject()->AddComponent<iap::IAPButton>();
   iap->productId = kProducts[index];
-  iap->titleText = titleId;
   iap->priceText = priceId;
 
-  Image* badge = MakeImage(parent, "ItemBadge" + n, {position.x + 390, position.y}, {130, 130}, kRose);
+  Image* badge = MakeImage(parent, "ItemBadge" + n, {position.x + 360, position.y}, {130, 130}, kRose);
   badge->raycastTarget = false;
   count = MakeLabel(badge->transform(), "ItemCount" + n, "0", {0, 0}, {120, 110}, 56, TextAlignment::Center,
                     Color::white());
@@ -145,8 +144,8 @@ void BuildStore() {
   KeyLabel(root, "StoreTitle", "sys01", {0, 800}, {900, 130}, 84, kHeading, kRose);
   KeyLabel(root, "StoreNotice", "sys09", {0, 680}, {980, 90}, 38, kBody);
 
-  GameObject* helka = MakeRect(root, "Helka", {-330, 160}, {380, 560});
-  Image* body = MakeImage(helka->transform(), "Body", {0, 0}, {380, 560}, Color::white(), "title/heroine.svg");
+  GameObject* helka = MakeRect(root, "Helka", {-380, 160}, {300, 440});
+  Image* body = MakeImage(helka->transform(), "Body", {0, 0}, {300, 440}, Color::white(), "title/heroine.svg");
   body->raycastTarget = false;
   auto* helkaAnime = helka->AddComponent<Animator>();
   helkaAnime->controller = AnimationLibrary::Controller("StoreHeroine");
@@ -155,10 +154,10 @@ void BuildStore() {
   sc->ItemCount.resize(3);
   for (int i = 0; i < 3; ++i) {
     Text* count = nullptr;
-    sc->ItemsBtn.emplace_back(MakeItem(root, i, {110, 420.0f - i * 240}, count));
+    sc->ItemsBtn.emplace_back(MakeItem(root, i, {70, 420.0f - i * 240}, count));
     sc->ItemCount[static_cast<size_t>(i)] = count;
   }
-  sc->ItemsBtn.emplace_back(KeyButton(root, "Policy_BTN", "Policy_BTN", "policy", {-260, -470}, {460, 120}, kGold, 38));
+  sc->ItemsBtn.emplace_back(KeyButton(root, "Policy_BTN", "Policy_BTN", "policy", {-260, -470}, {460, 120}, kGold, 30));
   Button* tokusho = MakeButton(root, "TokuSho_BTN", "TokuSho_BTN", TextAt(texts, "tokusho", "button"), {260, -470},
                                {460, 120}, kGold, 30);
   if (Transform* caption = tokusho->transform()->Find("Text"))
@@ -171,8 +170,8 @@ void BuildStore() {
   Transform* card = nullptr;
   GameObject* policy = MakePanel(overlay->transform(), "PolicyPanel", {940, 1100}, card);
   KeyLabel(card, "PolicyTitle", "policy", {0, 440}, {860, 110}, 64, kHeading, kRose);
-  Text* policyBody =
-      Styled(MakeLabel(card, "PolicyBody", PolicyText(texts), {0, 60}, {860, 560}, 34, TextAlignment::Top, kInk), kBody);
+  Text* policyBody = Styled(
+      MakeLabel(card, "PolicyBody", PolicyText(texts), {0, 60}, {860, 560}, 34, TextAlignment::Top, kInk), kBody);
   policyBody->raycastTarget = false;
   KeyButton(card, "PolicyClose", "Policy_BTN", "sys08", {0, -430}, {420, 120}, kGold, 44);
 

@@ -1,10 +1,13 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for tests: it answers each GET with what the test's
-// handler returns. It listens on a free port, serves every connection on its own thread, closes
-// each connection after one answer, and stops by itself after its lifetime or its request limit,
-// and at the latest when it is destroyed (a hung answer ends then too).
+// A small HTTP/1.1 server on 127.0.0.1 for tests: it listens on a free port, answers each request
+// with what the test's handler returns (one request per connection, each connection on its own
+// thread) and stops with the object, or by itself after its lifetime or its request limit. Only
+// loopback is ever bound; request heads and bodies are capped (64 KiB, 1 MiB). Besides proper
+// answers it can misbehave as outside servers do: garbage, a hang-up, an answer that never
+// comes, bodies without a length or without an end, redirects.
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,60 +16,97 @@
 
 namespace engine::testing {
 
-/// What the server sends back for one request.
-struct HttpReply {
-  /// 200 with an empty body.
-  HttpReply() = default;
-  /// A status, a body and extra header lines.
-  HttpReply(int s, std::string b, std::vector<std::pair<std::string, std::string>> h = {})
-      : status(s), body(std::move(b)), headers(std::move(h)) {}
+/// A request as the server read it.
+struct HttpRequest {
+  std::string method;
+  /// The request target: the path and the query ("/ads/?p=android").
+  std::string path;
+  /// Header names in lower case.
+  std::map<std::string, std::string> headers;
+  std::string body;
+};
+
+/// What the server sends back.
+struct HttpResponse {
+  HttpResponse() = default;
+  /// A proper response, sent after a delay in milliseconds.
+  HttpResponse(int status, std::string body, int delayMs = 0)
+      : status(status), body(std::move(body)), delayMs(delayMs) {}
+  /// Bytes sent as the whole answer.
+  static HttpResponse Raw(std::string bytes) {
+    HttpResponse r;
+    r.raw = std::move(bytes);
+    return r;
+  }
+  /// Closing the connection without an answer.
+  static HttpResponse HangUp() {
+    HttpResponse r;
+    r.hangUp = true;
+    return r;
+  }
+  /// Keeping the connection open without ever answering (until the client or the server ends).
+  static HttpResponse Hang() {
+    HttpResponse r;
+    r.hang = true;
+    return r;
+  }
+  /// A redirect to another address.
+  static HttpResponse Redirect(std::string location) {
+    HttpResponse r(302, "");
+    r.headers.emplace_back("Location", std::move(location));
+    return r;
+  }
   int status = 200;
   std::string body;
-  /// Extra header lines ("Location", "Content-Type", ...).
+  std::string contentType = "application/json";
+  /// Extra header lines.
   std::vector<std::pair<std::string, std::string>> headers;
+  /// Milliseconds to wait before answering (a slow service).
+  int delayMs = 0;
+  /// When set, sent as the whole answer instead of a proper response (garbage, truncation).
+  std::string raw;
+  /// Close the connection without answering.
+  bool hangUp = false;
+  /// Never answer.
+  bool hang = false;
   /// Send the body in chunks, without a length.
   bool chunked = false;
   /// Send no length: the body ends when the connection closes.
   bool noLength = false;
-  /// Milliseconds to wait before answering.
-  int delayMs = 0;
-  /// Never answer; the connection stays open until the server stops.
-  bool hang = false;
-  /// Send the status line and headers, then this many bytes of 'x' (chunked), then close.
+  /// After the body, this many more bytes of 'x' in chunks (a body with no end in sight).
   size_t streamBytes = 0;
 };
 
 /// The server.
 class LocalHttpServer {
  public:
-  /// Answers a request target ("/path?query").
-  using Handler = std::function<HttpReply(const std::string& target)>;
-  /// Starts listening; port() is 0 when it could not.
+  using Handler = std::function<HttpResponse(const HttpRequest&)>;
+  /// Starts listening on 127.0.0.1 at a free port.
   explicit LocalHttpServer(Handler handler, int lifetimeSeconds = 60, int maxRequests = 500);
-  /// Stops at once and waits for its threads.
+  /// Stops listening and waits for the server's threads.
   ~LocalHttpServer();
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
-  /// The port it listens on (0: not listening).
+  /// Whether the server is listening.
+  [[nodiscard]] bool ok() const { return fd_ >= 0; }
+  /// The port.
   [[nodiscard]] int port() const { return port_; }
-  /// "http://127.0.0.1:PORT" followed by the path.
-  [[nodiscard]] std::string Url(const std::string& path) const;
-  /// The request targets received so far, in order of arrival.
-  [[nodiscard]] std::vector<std::string> requests() const;
-  /// Stops accepting and answering.
-  void Stop();
+  /// "http://127.0.0.1:PORT".
+  [[nodiscard]] std::string url() const;
+  /// The requests received so far, in order of arrival.
+  [[nodiscard]] std::vector<HttpRequest> requests() const;
 
  private:
-  void AcceptLoop(int lifetimeSeconds, int maxRequests);
-  void Serve(int fd);
+  void Serve(int lifetimeSeconds, int maxRequests);
+  void Handle(int client);
   Handler handler_;
-  int listen_ = -1;
+  int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
-  std::vector<std::string> requests_;
+  std::vector<HttpRequest> requests_;
   std::vector<std::thread> workers_;
-  std::thread acceptor_;
+  std::thread thread_;
 };
 
 }  // namespace engine::testing

@@ -9,7 +9,6 @@ EmbeddedCloudClient::~EmbeddedCloudClient() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
-    jobs_.clear();
   }
   wake_.notify_all();
   worker_.join();
@@ -21,7 +20,9 @@ void EmbeddedCloudClient::Work() {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-      if (stop_) return;
+      // Requests already made are carried out before the worker stops, so that a purchase
+      // written just before quitting still reaches the file; their answers reach nobody.
+      if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }

@@ -2,7 +2,8 @@
 // The embedded cloud back-end: the client interface served by a SQLite file (CloudDatabase) on a
 // worker thread of its own, so that a busy or slow file never stalls a frame. The file is opened
 // at the first request; a file that cannot be opened fails that request with ServiceUnavailable
-// and is tried again at the next one. Operators change the same file with velmora-cloud.
+// and is tried again at the next one. Requests made before the client goes away are still
+// carried out. Operators change the same file with velmora-cloud.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -22,7 +23,7 @@ class EmbeddedCloudClient final : public CloudClient {
  public:
   /// A client of the database file at that path.
   EmbeddedCloudClient(std::string databasePath, std::chrono::milliseconds timeout);
-  /// Stops the worker; answers not yet delivered are dropped.
+  /// Carries out the requests already made, then stops the worker; their answers are dropped.
   ~EmbeddedCloudClient() override;
   EmbeddedCloudClient(const EmbeddedCloudClient&) = delete;
   EmbeddedCloudClient& operator=(const EmbeddedCloudClient&) = delete;

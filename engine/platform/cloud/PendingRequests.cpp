@@ -90,14 +90,18 @@ void PendingRequests::Poll() {
       }
     }
   }
+  // Failures are delivered where answers are: in step 2 of the frame.
   for (auto& [id, e] : expired) {
     CloudError error{ErrorCode::Timeout, "no answer within " + std::to_string(timeout_.count()) + " ms", e.request};
-    Trace::Emit("cloud", {{"request", e.request},
-                          {"id", id},
-                          {"outcome", "error"},
-                          {"code", ErrorCodeName(error.code)},
-                          {"message", error.errorMessage}});
-    if (e.onError) e.onError(error);
+    Engine::Post([weak = std::weak_ptr<Shared>(shared_), id, e = std::move(e), error] {
+      if (!weak.lock()) return;  // the client is gone
+      Trace::Emit("cloud", {{"request", e.request},
+                            {"id", id},
+                            {"outcome", "error"},
+                            {"code", ErrorCodeName(error.code)},
+                            {"message", error.errorMessage}});
+      if (e.onError) e.onError(error);
+    });
   }
 }
 

@@ -19,7 +19,8 @@ using engine::http::HttpClient;
 using engine::http::Outcome;
 using engine::http::Request;
 using engine::http::Response;
-using engine::testing::HttpReply;
+using engine::testing::HttpRequest;
+using engine::testing::HttpResponse;
 using engine::testing::LocalHttpServer;
 
 struct HttpTest : ::testing::Test {
@@ -50,9 +51,10 @@ struct HttpTest : ::testing::Test {
 };
 
 TEST_F(HttpTest, AnAnswerReachesTheCallbackWithItsStatusAndBodyAndIsTraced) {
-  LocalHttpServer server([](const std::string& target) {
-    if (target == "/missing") return HttpReply{404, "gone"};
-    return HttpReply{200, "hello " + target};
+  LocalHttpServer server([](const HttpRequest& req) {
+    const std::string& target = req.path;
+    if (target == "/missing") return HttpResponse{404, "gone"};
+    return HttpResponse{200, "hello " + target};
   });
   ASSERT_NE(server.port(), 0);
   struct Case {
@@ -63,7 +65,7 @@ TEST_F(HttpTest, AnAnswerReachesTheCallbackWithItsStatusAndBodyAndIsTraced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     h.trace.clear();
-    auto r = Fetch(To(server.Url(c.path)));
+    auto r = Fetch(To(server.url() + c.path));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->outcome, Outcome::Success);
     EXPECT_EQ(r->status, c.status);
@@ -74,7 +76,7 @@ TEST_F(HttpTest, AnAnswerReachesTheCallbackWithItsStatusAndBodyAndIsTraced) {
     auto lines = h.Events("http");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["method"], "GET");
-    EXPECT_EQ(lines[0]["url"], server.Url(c.path));
+    EXPECT_EQ(lines[0]["url"], server.url() + c.path);
     EXPECT_EQ(lines[0]["status"], c.status);
     EXPECT_EQ(lines[0]["outcome"], "success");
   }
@@ -83,8 +85,9 @@ TEST_F(HttpTest, AnAnswerReachesTheCallbackWithItsStatusAndBodyAndIsTraced) {
 
 TEST_F(HttpTest, ABodyOverTheCapEndsInAnErrorWhetherItsLengthIsDeclaredOrNot) {
   const std::string big(5000, 'b');
-  LocalHttpServer server([&](const std::string& target) {
-    HttpReply r{200, big};
+  LocalHttpServer server([&](const HttpRequest& req) {
+    const std::string& target = req.path;
+    HttpResponse r{200, big};
     if (target == "/chunked") r.chunked = true;
     if (target == "/unsized") r.noLength = true;
     if (target == "/endless") {
@@ -95,14 +98,14 @@ TEST_F(HttpTest, ABodyOverTheCapEndsInAnErrorWhetherItsLengthIsDeclaredOrNot) {
   });
   for (const char* path : {"/sized", "/chunked", "/unsized", "/endless"}) {
     SCOPED_TRACE(path);
-    auto r = Fetch(To(server.Url(path), 4096));
+    auto r = Fetch(To(server.url() + path, 4096));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->outcome, Outcome::Error);
     EXPECT_NE(r->error.find("larger than 4096 bytes"), std::string::npos) << r->error;
     EXPECT_TRUE(r->body.empty());
   }
   // At the cap itself the body is whole.
-  auto r = Fetch(To(server.Url("/chunked"), 5000));
+  auto r = Fetch(To(server.url() + "/chunked", 5000));
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->succeeded());
   EXPECT_EQ(r->body, big);
@@ -110,33 +113,34 @@ TEST_F(HttpTest, ABodyOverTheCapEndsInAnErrorWhetherItsLengthIsDeclaredOrNot) {
 
 TEST_F(HttpTest, RedirectsAreFollowedAFewTimesOnlyAndNeverToAnotherProtocol) {
   int port = 0;
-  LocalHttpServer server([&](const std::string& target) {
-    auto moved = [](std::string where) { return HttpReply{302, "", {{"Location", std::move(where)}}}; };
+  LocalHttpServer server([&](const HttpRequest& req) {
+    const std::string& target = req.path;
+    auto moved = [](std::string where) { return HttpResponse::Redirect(std::move(where)); };
     if (target == "/hop") return moved("/final");
-    if (target == "/final") return HttpReply{200, "arrived"};
+    if (target == "/final") return HttpResponse{200, "arrived"};
     if (target == "/loop") return moved("http://127.0.0.1:" + std::to_string(port) + "/loop");
     if (target == "/ftp") return moved("ftp://127.0.0.1/file");
     if (target == "/file") return moved("file:///etc/passwd");
-    return HttpReply{404, ""};
+    return HttpResponse{404, ""};
   });
   port = server.port();
-  auto r = Fetch(To(server.Url("/hop")));
+  auto r = Fetch(To(server.url() + "/hop"));
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->succeeded());
   EXPECT_EQ(r->body, "arrived");
   for (const char* path : {"/loop", "/ftp", "/file"}) {
     SCOPED_TRACE(path);
-    r = Fetch(To(server.Url(path)));
+    r = Fetch(To(server.url() + path));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->outcome, Outcome::Error) << r->error;
   }
   size_t loops = 0;
-  for (auto& t : server.requests()) loops += t == "/loop";
+  for (auto& t : server.requests()) loops += t.path == "/loop";
   EXPECT_LE(loops, 6u) << "one request and at most five redirects";
 }
 
 TEST_F(HttpTest, AddressesThatAreNotHttpAreRefusedWithoutAnyConnection) {
-  LocalHttpServer server([](const std::string&) { return HttpReply{200, "{}"}; });
+  LocalHttpServer server([](const HttpRequest&) { return HttpResponse{200, "{}"}; });
   std::string port = std::to_string(server.port());
   const std::string refused[] = {"",
                                  "/ads/?p=android&b=com.velmora.game",
@@ -166,8 +170,9 @@ TEST_F(HttpTest, AddressesThatAreNotHttpAreRefusedWithoutAnyConnection) {
 }
 
 TEST_F(HttpTest, AServerThatDoesNotAnswerEndsInATimeoutAndOneThatIsNotThereInAnError) {
-  LocalHttpServer server([](const std::string& target) {
-    HttpReply r{200, "late"};
+  LocalHttpServer server([](const HttpRequest& req) {
+    const std::string& target = req.path;
+    HttpResponse r{200, "late"};
     r.hang = target == "/hang";
     r.delayMs = target == "/slow" ? 2000 : 0;
     return r;
@@ -175,7 +180,7 @@ TEST_F(HttpTest, AServerThatDoesNotAnswerEndsInATimeoutAndOneThatIsNotThereInAnE
   for (const char* path : {"/hang", "/slow"}) {
     SCOPED_TRACE(path);
     h.trace.clear();
-    auto r = Fetch(To(server.Url(path)));
+    auto r = Fetch(To(server.url() + path));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->outcome, Outcome::Timeout);
     EXPECT_EQ(h.Events("http").at(0)["outcome"], "timeout");
@@ -183,7 +188,7 @@ TEST_F(HttpTest, AServerThatDoesNotAnswerEndsInATimeoutAndOneThatIsNotThereInAnE
   // Nothing listens on a port that was just closed: the connection is refused at once.
   int closedPort;
   {
-    LocalHttpServer gone([](const std::string&) { return HttpReply{}; });
+    LocalHttpServer gone([](const HttpRequest&) { return HttpResponse{}; });
     closedPort = gone.port();
   }
   auto r = Fetch(To("http://127.0.0.1:" + std::to_string(closedPort) + "/"));
@@ -219,13 +224,13 @@ TEST_F(HttpTest, AConnectionThatIsNeverMadeEndsInAConnectTimeout) {
 }
 
 TEST_F(HttpTest, AnAbortedRequestAnswersAbortedOnceAndNothingMore) {
-  LocalHttpServer server([](const std::string&) {
-    HttpReply r;
+  LocalHttpServer server([](const HttpRequest&) {
+    HttpResponse r;
     r.hang = true;
     return r;
   });
   std::vector<Outcome> outcomes;
-  uint64_t id = HttpClient::Get(To(server.Url("/")), [&](const Response& r) { outcomes.push_back(r.outcome); });
+  uint64_t id = HttpClient::Get(To(server.url() + "/"), [&](const Response& r) { outcomes.push_back(r.outcome); });
   h.Step(5);
   EXPECT_EQ(HttpClient::inFlight(), 1u);
   EXPECT_TRUE(HttpClient::Abort(id));
@@ -237,13 +242,13 @@ TEST_F(HttpTest, AnAbortedRequestAnswersAbortedOnceAndNothingMore) {
 }
 
 TEST_F(HttpTest, RequestsLeftWhenTheEngineStopsAreDroppedWithoutCallbacks) {
-  LocalHttpServer server([](const std::string&) {
-    HttpReply r;
+  LocalHttpServer server([](const HttpRequest&) {
+    HttpResponse r;
     r.hang = true;
     return r;
   });
   int calls = 0;
-  HttpClient::Get(To(server.Url("/")), [&](const Response&) { ++calls; });
+  HttpClient::Get(To(server.url() + "/"), [&](const Response&) { ++calls; });
   h.Step(2);
   HttpClient::Shutdown();
   h.Step(10);

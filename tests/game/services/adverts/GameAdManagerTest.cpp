@@ -11,7 +11,8 @@
 
 using namespace com::zorbel::vornaks;
 using engine::RuntimePlatform;
-using engine::testing::HttpReply;
+using engine::testing::HttpRequest;
+using engine::testing::HttpResponse;
 using engine::testing::LocalHttpServer;
 
 namespace {
@@ -76,12 +77,13 @@ TEST_F(AdManager, RemoteSettingsSetTheShowRateAndTheStoredIntervalOnlyWhenAboveZ
 }
 
 TEST_F(AdManager, TheRemoteSettingsAreFetchedFromTheServiceWithTheQueryInItsOrder) {
-  LocalHttpServer server([](const std::string& target) {
-    if (target.find("c=broken") != std::string::npos) return HttpReply(503, "busy");
-    return HttpReply(200, R"({"Items": [], "cfg_show_rate": "3", "inst_interval": "45"})"
-                          "\r\n");
+  LocalHttpServer server([](const HttpRequest& req) {
+    const std::string& target = req.path;
+    if (target.find("c=broken") != std::string::npos) return HttpResponse(503, "busy");
+    return HttpResponse(200, R"({"Items": [], "cfg_show_rate": "3", "inst_interval": "45"})"
+                             "\r\n");
   });
-  GameConsts::settings().serviceHost = server.Url("");
+  GameConsts::settings().serviceHost = server.url();
   Ads()->FetchAdConfig();
   ASSERT_TRUE(h().StepUntil([] { return GameAdManager::inst_interval == 45; }, 300));
   EXPECT_EQ(GameAdManager::InstCounter(), 3);
@@ -89,7 +91,7 @@ TEST_F(AdManager, TheRemoteSettingsAreFetchedFromTheServiceWithTheQueryInItsOrde
   EXPECT_TRUE(h().HasLog(
       "[FetchAdConfig] fetch adc info, inst count :3, inst interval :45, bundleID:com.velmora.game, channelID:tarvo8"));
   ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0], "/ads/?p=android&b=com.velmora.game&f=json&c=tarvo8");
+  EXPECT_EQ(server.requests()[0].path, "/ads/?p=android&b=com.velmora.game&f=json&c=tarvo8");
   // A failure is logged; the values in force stay.
   TarvoAdAdc::FetchTarvoAdcInfo("com.velmora.game", "broken", nullptr,
                                 [](const std::string& m) { engine::Log::Error("[FetchAdConfig] ERROR " + m); });
@@ -213,6 +215,35 @@ TEST_F(AdManager, HideBannerForSecondsKeepsTheBannerHiddenForOneSecondMore) {
   ASSERT_TRUE(h().StepUntil([&] { return !JavaCalls("showBannerAd").empty(); }, 60 * 8));
   long long shownAt = JavaCalls("showBannerAd")[0]["frame"];
   EXPECT_NEAR(static_cast<double>(shownAt - hiddenAt), 6 * 60, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdManager, TheStoreLinksFollowThePlatformAndTheSettings) {
+  struct Case {
+    RuntimePlatform platform;
+    const char* info;
+    const char* review;
+  } cases[] = {
+      {RuntimePlatform::Android, "market://details?id=com.velmora.game", "market://details?id=com.velmora.game"},
+      {RuntimePlatform::IPhone, "itms-apps://itunes.apple.com/app/id1122334455",
+       "https://itunes.apple.com/WebObjects/MZStore.woa/wa/"
+       "viewContentsUserReviews?id=1122334455&pageNumber=0&sortOrdering=2&mt=8"},
+      {RuntimePlatform::Desktop, "https://www.velmora.example/", "https://www.velmora.example/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.info);
+    Start(c.platform);
+    EXPECT_EQ(GameConsts::BUNDLE_ID(), "com.velmora.game");
+    EXPECT_EQ(GameConsts::IOS_APPSTORE_APP_ID(), "1122334455") << "the built-in placeholder";
+    EXPECT_EQ(GameConsts::GAME_INFO_URL(), c.info);
+    EXPECT_EQ(GameConsts::GAME_REVIEW_URL(), c.review);
+  }
+  GameConsts::settings().iosAppId = "987654321";
+  engine::Application::SetPlatform(RuntimePlatform::IPhone);
+  EXPECT_EQ(GameConsts::GAME_INFO_URL(), "itms-apps://itunes.apple.com/app/id987654321");
 }
 
 }  // namespace

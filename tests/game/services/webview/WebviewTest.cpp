@@ -20,7 +20,8 @@ using com::zorbel::vornaks::webview::GViewButton;
 using com::zorbel::vornaks::webview::SimpleWebview;
 using engine::GameObject;
 using engine::RuntimePlatform;
-using engine::testing::HttpReply;
+using engine::testing::HttpRequest;
+using engine::testing::HttpResponse;
 using engine::testing::LocalHttpServer;
 
 namespace {
@@ -33,30 +34,37 @@ std::string Png(int w, int h) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+HttpResponse Png200(const std::string& bytes) {
+  HttpResponse r(200, bytes);
+  r.contentType = "image/png";
+  return r;
+}
+
 // The feed server: "/ads/..." answers `feed` (or a reply chosen by a test), "/pic/WxH.png" a
 // picture of that size, "/pic/text" a body that is not a picture.
 struct FeedServer {
   std::mutex m;
-  HttpReply feed{200, "{}"};
+  HttpResponse feed{200, "{}"};
   std::string pic400 = Png(400, 300), pic1080 = Png(1080, 1920), picWide = Png(5000, 4);
-  LocalHttpServer server{[this](const std::string& target) {
+  LocalHttpServer server{[this](const HttpRequest& req) {
+    const std::string& target = req.path;
     std::lock_guard lock(m);
     if (target.starts_with("/ads/")) return feed;
-    if (target == "/pic/400x300.png") return HttpReply(200, pic400, {{"Content-Type", "image/png"}});
-    if (target == "/pic/1080x1920.png") return HttpReply(200, pic1080);
-    if (target == "/pic/5000x4.png") return HttpReply(200, picWide);
-    if (target == "/pic/text") return HttpReply(200, "<html>not a picture</html>");
-    if (target == "/loop") return HttpReply(302, "", {{"Location", "/loop"}});
-    return HttpReply(404, "");
+    if (target == "/pic/400x300.png") return Png200(pic400);
+    if (target == "/pic/1080x1920.png") return HttpResponse(200, pic1080);
+    if (target == "/pic/5000x4.png") return HttpResponse(200, picWide);
+    if (target == "/pic/text") return HttpResponse(200, "<html>not a picture</html>");
+    if (target == "/loop") return HttpResponse::Redirect("/loop");
+    return HttpResponse(404, "");
   }};
-  void Answer(HttpReply r) {
+  void Answer(HttpResponse r) {
     std::lock_guard lock(m);
     feed = std::move(r);
   }
   std::vector<std::string> Feeds() {
     std::vector<std::string> out;
     for (auto& t : server.requests())
-      if (t.starts_with("/ads/")) out.push_back(t);
+      if (t.path.starts_with("/ads/")) out.push_back(t.path);
     return out;
   }
 };
@@ -68,7 +76,7 @@ struct Webview : ServicesTest {
     ServicesTest::SetUp();
     UseHost();
   }
-  void UseHost() { GameConsts::settings().serviceHost = feed.server.Url(""); }
+  void UseHost() { GameConsts::settings().serviceHost = feed.server.url(); }
   std::string Url() const { return SimpleWebview::PanelUrl("com.velmora.game", "tarvo8", RuntimePlatform::Android); }
   SimpleWebview* Show(const std::string& url) {
     closes = 0;
@@ -106,7 +114,7 @@ TEST_F(Webview, APanelThatTheApplicationForbidsClosesAtOnceWithoutARequest) {
     EXPECT_EQ(GameObject::Find("VXWebviewInformation"), nullptr);
   }
   // The file shipped with the game allows it.
-  feed.Answer(HttpReply(200, Items({feed.server.Url("/pic/400x300.png")})));
+  feed.Answer(HttpResponse(200, Items({feed.server.url() + "/pic/400x300.png"})));
   ASSERT_NE(Show(Url()), nullptr);
   ASSERT_TRUE(Settles());
   EXPECT_EQ(Panel()->Url, Url());
@@ -116,22 +124,22 @@ TEST_F(Webview, APanelThatTheApplicationForbidsClosesAtOnceWithoutARequest) {
 TEST_F(Webview, EveryFailureOfTheFeedClosesThePanelOnceAndSaysWhichFailureItWas) {
   struct Case {
     const char* name;
-    HttpReply reply;
+    HttpResponse reply;
     const char* log;
   } cases[] = {
-      {"not JSON", HttpReply(200, "hello"), "[SimpleWebview] the feed failed: not a valid json"},
-      {"text after the document", HttpReply(200, R"({"Items": []} trailer)"), "the feed failed: not a valid json"},
-      {"braces around no JSON", HttpReply(200, "{oops}"), "[SimpleWebview] the feed could not be read"},
-      {"items not a list", HttpReply(200, R"({"Items": 5})"), "\"Items\" is not a list"},
-      {"an item not an object", HttpReply(200, R"({"Items": [["x"]]})"), "an item of \"Items\" is not an object"},
-      {"a link not a text", HttpReply(200, R"({"Items": [{"Link": {"a": 1}}]})"), "\"Link\" is not a text"},
-      {"empty items", HttpReply(200, R"({"Items": []})"), nullptr},
-      {"no items member", HttpReply(200, "{}\n"), nullptr},
-      {"not found", HttpReply(404, R"({"Items": []})"), "Request Finished with status 404"},
-      {"server error", HttpReply(500, "{}"), "Request Finished with status 500"},
-      {"huge body", HttpReply(200, "{\"Layout\": \"" + std::string(300 * 1024, 'x') + "\"}"),
+      {"not JSON", HttpResponse(200, "hello"), "[SimpleWebview] the feed failed: not a valid json"},
+      {"text after the document", HttpResponse(200, R"({"Items": []} trailer)"), "the feed failed: not a valid json"},
+      {"braces around no JSON", HttpResponse(200, "{oops}"), "[SimpleWebview] the feed could not be read"},
+      {"items not a list", HttpResponse(200, R"({"Items": 5})"), "\"Items\" is not a list"},
+      {"an item not an object", HttpResponse(200, R"({"Items": [["x"]]})"), "an item of \"Items\" is not an object"},
+      {"a link not a text", HttpResponse(200, R"({"Items": [{"Link": {"a": 1}}]})"), "\"Link\" is not a text"},
+      {"empty items", HttpResponse(200, R"({"Items": []})"), nullptr},
+      {"no items member", HttpResponse(200, "{}\n"), nullptr},
+      {"not found", HttpResponse(404, R"({"Items": []})"), "Request Finished with status 404"},
+      {"server error", HttpResponse(500, "{}"), "Request Finished with status 500"},
+      {"huge body", HttpResponse(200, "{\"Layout\": \"" + std::string(300 * 1024, 'x') + "\"}"),
        "larger than 262144 bytes"},
-      {"redirect loop", HttpReply(302, "", {{"Location", "/loop"}}), "Request Finished with Error!"},
+      {"redirect loop", HttpResponse::Redirect("/loop"), "Request Finished with Error!"},
   };
   auto run = [&](const std::string& name, const char* log) {
     SCOPED_TRACE(name);
@@ -150,11 +158,11 @@ TEST_F(Webview, EveryFailureOfTheFeedClosesThePanelOnceAndSaysWhichFailureItWas)
     feed.Answer(c.reply);
     run(c.name, c.log);
   }
-  HttpReply endless;
+  HttpResponse endless;
   endless.streamBytes = 8u << 20;
   feed.Answer(endless);
   run("an endless body of unknown length", "larger than 262144 bytes");
-  HttpReply hung;
+  HttpResponse hung;
   hung.hang = true;
   feed.Answer(hung);
   run("a server that never answers", "Processing the request Timed Out!");
@@ -174,10 +182,10 @@ TEST_F(Webview, WithoutNetworkThePanelClosesWithoutARequest) {
 }
 
 TEST_F(Webview, ATrimmedAnswerIsShownWithOnePictureButtonPerGameAndTheQueryInItsOrder) {
-  feed.Answer(HttpReply(200, Items({feed.server.Url("/pic/400x300.png"), feed.server.Url("/pic/1080x1920.png"),
-                                    feed.server.Url("/pic/text"), feed.server.Url("/pic/5000x4.png"),
-                                    feed.server.Url("/pic/missing.png")}) +
-                                 ";\r\n"));
+  feed.Answer(HttpResponse(200, Items({feed.server.url() + "/pic/400x300.png", feed.server.url() + "/pic/1080x1920.png",
+                                       feed.server.url() + "/pic/text", feed.server.url() + "/pic/5000x4.png",
+                                       feed.server.url() + "/pic/missing.png"}) +
+                                    ";\r\n"));
   ASSERT_NE(Show(Url()), nullptr);
   ASSERT_TRUE(Settles());
   SimpleWebview* view = Panel();
@@ -187,7 +195,7 @@ TEST_F(Webview, ATrimmedAnswerIsShownWithOnePictureButtonPerGameAndTheQueryInIts
   ASSERT_EQ(feed.Feeds().size(), 1u);
   EXPECT_EQ(feed.Feeds()[0], "/ads/?p=android&b=com.velmora.game&f=json&v=2&c=tarvo8");
   EXPECT_EQ(SimpleWebview::PanelUrl("b", "c", RuntimePlatform::IPhone),
-            feed.server.Url("/ads/?p=ios&b=b&f=json&v=2&c=c"));
+            feed.server.url() + "/ads/?p=ios&b=b&f=json&v=2&c=c");
   // Pictures that arrive are shown 800 wide; the others leave their buttons hidden.
   h().StepUntil([&] { return feed.server.requests().size() >= 6 && h().Events("http").size() >= 6; }, 900);
   h().Step(5);
@@ -213,7 +221,7 @@ TEST_F(Webview, ATrimmedAnswerIsShownWithOnePictureButtonPerGameAndTheQueryInIts
 
 TEST_F(Webview, AtMostSixteenGamesAreShown) {
   std::vector<std::string> pictures(20, "http://127.0.0.1:1/none.png");
-  feed.Answer(HttpReply(200, Items(pictures)));
+  feed.Answer(HttpResponse(200, Items(pictures)));
   ASSERT_NE(Show(Url()), nullptr);
   ASSERT_TRUE(Settles());
   ASSERT_NE(Panel(), nullptr);
@@ -222,7 +230,7 @@ TEST_F(Webview, AtMostSixteenGamesAreShown) {
 }
 
 TEST_F(Webview, TheCountdownClosesThePanelAboutSixSecondsAfterTheAnswer) {
-  feed.Answer(HttpReply(200, Items({feed.server.Url("/pic/400x300.png")})));
+  feed.Answer(HttpResponse(200, Items({feed.server.url() + "/pic/400x300.png"})));
   ASSERT_NE(Show(Url()), nullptr);
   ASSERT_TRUE(Settles());
   SimpleWebview* view = Panel();
@@ -244,7 +252,7 @@ TEST_F(Webview, TheCountdownClosesThePanelAboutSixSecondsAfterTheAnswer) {
 }
 
 TEST_F(Webview, TheCloseButtonWorksOnlyOnceThePanelIsClickable) {
-  feed.Answer(HttpReply(200, Items({feed.server.Url("/pic/400x300.png")})));
+  feed.Answer(HttpResponse(200, Items({feed.server.url() + "/pic/400x300.png"})));
   ASSERT_NE(Show(Url()), nullptr);
   EXPECT_FALSE(Panel()->isClickable);
   Panel()->OnCloseButton_Clicked();  // while loading
@@ -308,7 +316,7 @@ TEST_F(Webview, OnADeviceAShownPictureOpensItsLinkThroughTheJavaLinkOpener) {
     opened.push_back(url);
     return true;
   });
-  feed.Answer(HttpReply(200, Items({feed.server.Url("/pic/400x300.png")})));
+  feed.Answer(HttpResponse(200, Items({feed.server.url() + "/pic/400x300.png"})));
   ASSERT_NE(Show(Url()), nullptr);
   ASSERT_TRUE(Settles());
   ASSERT_TRUE(h().StepUntil([] { return Panel() && Panel()->viewButtons[0]->gameObject()->activeSelf(); }, 600));
@@ -333,7 +341,7 @@ TEST_F(Webview, TheLabelsFollowTheDevicesLanguageAndTheScreenChoosesTheTemplate)
                {"zh-Hant-HK", "遊戲推荐", "關閉"},
                {"ja-JP", "おすすめ人気ゲーム", "閉じる"},
                {"fr", "Recommended\nGames", "Close"}};
-  feed.Answer(HttpReply(200, "{}"));
+  feed.Answer(HttpResponse(200, "{}"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     engine::Application::SetSystemLanguageTag(c.tag);
