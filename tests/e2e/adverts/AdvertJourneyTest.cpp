@@ -119,7 +119,9 @@ TEST_F(AdvertJourney, WithoutAVideoToShowTheFailurePanelLeadsBackAndSkippingGive
   auto hp = HeroineHitPoints();
   ASSERT_EQ(hp.size(), 2u);
   EXPECT_EQ(hp[1], hp[0]);
-  EXPECT_TRUE(EventsOfType(lines, "analytics_sdk").empty()) << "nothing was shown, nothing counted";
+  // The publisher start-up starts the trackers (start, account); no advert event may be counted.
+  for (auto& e : EventsOfType(lines, "analytics_sdk"))
+    EXPECT_NE(e.value("call", ""), "event") << "nothing was shown, nothing counted: " << e.dump();
 }
 
 TEST_F(AdvertJourney, OnTheDesktopTheStubGrantsTheVideoAtOnceWithoutAnyJavaCall) {
