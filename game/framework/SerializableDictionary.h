@@ -31,6 +31,7 @@
 
 #include "framework/HashHelpers.h"
 #include "framework/SR.h"
+#include "framework/StoredHashTable.h"
 
 namespace com::zorbel::vornaks {
 
@@ -158,22 +159,17 @@ class IDictionary {
 
 /// The stored hash table.
 template <class TKey, class TValue>
-class SerializableDictionary {
+class SerializableDictionary : public detail::StoredHashTable<TKey, TValue> {
+  using Base = detail::StoredHashTable<TKey, TValue>;
+
  public:
   using Pair = KeyValuePair<TKey, TValue>;
+  using Base::buckets, Base::count, Base::entriesHashCode, Base::entriesNext, Base::entriesKey, Base::entriesValue,
+      Base::version, Base::capacity;
 
-  // ---- stored ----
-  std::vector<int> buckets;
-  int count = 0;
-  std::vector<int> entriesHashCode;
-  std::vector<int> entriesNext;
-  std::vector<TKey> entriesKey;
-  std::vector<TValue> entriesValue;
+  // ---- stored, besides the arrays ----
   int freeCount = 0;
   int freeList = -1;
-  // ---- not stored ----
-  /// Changes so far (0 after loading).
-  int version = 0;
 
  private:
   enum What { kPairs, kKeys, kValues };
@@ -307,8 +303,6 @@ class SerializableDictionary {
 
   /// Number of pairs.
   [[nodiscard]] int Count() const { return count - freeCount; }
-  /// Number of slots.
-  [[nodiscard]] int capacity() const { return static_cast<int>(buckets.size()); }
   /// The key comparer: always the key type's default.
   [[nodiscard]] EqualityComparer<TKey> Comparer() const { return {}; }
   /// The live view of the keys (made once).
@@ -379,21 +373,23 @@ class SerializableDictionary {
   [[nodiscard]] int FindEntry(const TKey& key) const;
 
  private:
-  template <class, class>
-  friend class SerializableDictionary;
   class Untyped;
   class UntypedEnumerator;
   template <class J, class K, class V>
+  friend void to_json(J& j, const SerializableDictionary<K, V>& d);
+  template <class J, class K, class V>
   friend void from_json(const J& j, SerializableDictionary<K, V>& d);
 
-  static int HashOf(const TKey& key) { return EqualityComparer<TKey>::GetHashCode(key) & 0x7FFFFFFF; }
+  using Base::HashOf, Base::Holds, Base::ChainOf, Base::Next;
   static void CheckKey(const TKey& key) {
     if (IsNullValue(key)) throw ArgumentNullException("key");
   }
-  void Initialize(int capacity, bool forceSize);
+  void Initialize(int capacity, bool forceSize) {
+    Base::Allocate(capacity, forceSize, 0);
+    freeList = -1;
+  }
   void Insert(const TKey& key, const TValue& value, bool add);
-  void Resize() { Resize(HashHelpers::ExpandPrime(count), false); }
-  void Resize(int newSize, bool forceNewHashCodes);
+  void Resize() { Base::Resize(HashHelpers::ExpandPrime(count), false, 0); }
   void CheckCopyTarget(int64_t length, int index) const {
     if (index < 0 || index > length) throw ArgumentOutOfRangeException("index", SR::ArgumentOutOfRange_Index);
     if (length - index < Count()) throw ArgumentException(SR::Arg_ArrayPlusOffTooSmall);
@@ -546,29 +542,11 @@ using DictionaryValueCollectionDebugView =
 // ---- the table ----
 
 template <class TKey, class TValue>
-void SerializableDictionary<TKey, TValue>::Initialize(int capacity, bool forceSize) {
-  if (!forceSize)
-    capacity = HashHelpers::GetPrime(capacity);
-  else if (capacity < 0)
-    throw ArgumentException(SR::Arg_HTCapacityOverflow);
-  auto n = static_cast<size_t>(capacity);
-  buckets.assign(n, -1);
-  entriesHashCode.assign(n, 0);
-  entriesNext.assign(n, 0);
-  entriesKey.assign(n, TKey{});
-  entriesValue.assign(n, TValue{});
-  freeList = -1;
-}
-
-template <class TKey, class TValue>
 int SerializableDictionary<TKey, TValue>::FindEntry(const TKey& key) const {
   CheckKey(key);
-  if (buckets.empty()) return -1;
   int h = HashOf(key);
-  for (int i = buckets[static_cast<size_t>(h % capacity())]; i >= 0; i = entriesNext[static_cast<size_t>(i)]) {
-    auto s = static_cast<size_t>(i);
-    if (entriesHashCode[s] == h && EqualityComparer<TKey>::Equals(entriesKey[s], key)) return i;
-  }
+  for (int i = ChainOf(h); i >= 0; i = Next(i))
+    if (Holds(i, h, key)) return i;
   return -1;
 }
 
@@ -577,75 +555,35 @@ void SerializableDictionary<TKey, TValue>::Insert(const TKey& key, const TValue&
   CheckKey(key);
   if (buckets.empty()) Initialize(0, false);
   int h = HashOf(key);
-  int b = h % capacity();
-  for (int i = buckets[static_cast<size_t>(b)]; i >= 0; i = entriesNext[static_cast<size_t>(i)]) {
-    auto s = static_cast<size_t>(i);
-    if (entriesHashCode[s] == h && EqualityComparer<TKey>::Equals(entriesKey[s], key)) {
-      if (add) throw ArgumentException(SR::Argument_AddingDuplicate);
-      entriesValue[s] = value;
-      ++version;
-      return;
-    }
+  for (int i = ChainOf(h); i >= 0; i = Next(i)) {
+    if (!Holds(i, h, key)) continue;
+    if (add) throw ArgumentException(SR::Argument_AddingDuplicate);
+    entriesValue[static_cast<size_t>(i)] = value;
+    ++version;
+    return;
   }
   int slot;
   if (freeCount > 0) {
     slot = freeList;
-    freeList = entriesNext[static_cast<size_t>(slot)];
+    freeList = Next(slot);
     --freeCount;
   } else {
-    if (count == capacity()) {
-      Resize();
-      b = h % capacity();
-    }
+    if (count == capacity()) Resize();
     slot = count++;
   }
-  auto s = static_cast<size_t>(slot);
-  entriesHashCode[s] = h;
-  entriesNext[s] = buckets[static_cast<size_t>(b)];
-  entriesKey[s] = key;
-  entriesValue[s] = value;
-  buckets[static_cast<size_t>(b)] = slot;
+  Base::Link(slot, h, key, value);
   ++version;
-}
-
-template <class TKey, class TValue>
-void SerializableDictionary<TKey, TValue>::Resize(int newSize, bool forceNewHashCodes) {
-  auto n = static_cast<size_t>(newSize), used = static_cast<size_t>(count);
-  std::vector<int> newBuckets(n, -1), newHash(n, 0), newNext(n, 0);
-  std::vector<TKey> newKeys(n, TKey{});
-  std::vector<TValue> newValues(n, TValue{});
-  std::copy_n(entriesHashCode.begin(), used, newHash.begin());
-  std::copy_n(entriesNext.begin(), used, newNext.begin());
-  std::copy_n(entriesKey.begin(), used, newKeys.begin());
-  std::copy_n(entriesValue.begin(), used, newValues.begin());
-  if (forceNewHashCodes)
-    for (size_t i = 0; i < used; ++i)
-      if (newHash[i] != -1) newHash[i] = HashOf(newKeys[i]);
-  for (size_t i = 0; i < used; ++i) {
-    if (newHash[i] < 0) continue;
-    auto b = static_cast<size_t>(newHash[i] % newSize);
-    newNext[i] = newBuckets[b];
-    newBuckets[b] = static_cast<int>(i);
-  }
-  buckets = std::move(newBuckets);
-  entriesHashCode = std::move(newHash);
-  entriesNext = std::move(newNext);
-  entriesKey = std::move(newKeys);
-  entriesValue = std::move(newValues);
 }
 
 template <class TKey, class TValue>
 bool SerializableDictionary<TKey, TValue>::Remove(const TKey& key) {
   CheckKey(key);
-  if (buckets.empty()) return false;
   int h = HashOf(key);
-  auto b = static_cast<size_t>(h % capacity());
-  int last = -1;
-  for (int i = buckets[b]; i >= 0; last = i, i = entriesNext[static_cast<size_t>(i)]) {
+  for (int last = -1, i = ChainOf(h); i >= 0; last = i, i = Next(i)) {
+    if (!Holds(i, h, key)) continue;
     auto s = static_cast<size_t>(i);
-    if (entriesHashCode[s] != h || !EqualityComparer<TKey>::Equals(entriesKey[s], key)) continue;
     if (last < 0)
-      buckets[b] = entriesNext[s];
+      buckets[Base::Bucket(h)] = entriesNext[s];
     else
       entriesNext[static_cast<size_t>(last)] = entriesNext[s];
     entriesHashCode[s] = -1;
@@ -673,14 +611,7 @@ bool SerializableDictionary<TKey, TValue>::ContainsValue(const TValue& value) co
 
 template <class TKey, class TValue>
 void SerializableDictionary<TKey, TValue>::Clear() {
-  if (count <= 0) return;
-  std::fill(buckets.begin(), buckets.end(), -1);
-  auto used = static_cast<size_t>(count);
-  std::fill_n(entriesHashCode.begin(), used, 0);
-  std::fill_n(entriesNext.begin(), used, 0);
-  std::fill_n(entriesKey.begin(), used, TKey{});
-  std::fill_n(entriesValue.begin(), used, TValue{});
-  count = 0;
+  if (!Base::ClearSlots()) return;
   freeList = -1;
   freeCount = 0;
   ++version;
@@ -693,47 +624,33 @@ void SerializableDictionary<TKey, TValue>::TrimExcess() {
     auto s = static_cast<size_t>(i);
     if (entriesHashCode[s] >= 0) trimmed.Insert(entriesKey[s], entriesValue[s], true);
   }
-  buckets = std::move(trimmed.buckets);
-  entriesHashCode = std::move(trimmed.entriesHashCode);
-  entriesNext = std::move(trimmed.entriesNext);
-  entriesKey = std::move(trimmed.entriesKey);
-  entriesValue = std::move(trimmed.entriesValue);
-  count = trimmed.count;
+  Base::TakeOver(trimmed);
   freeCount = trimmed.freeCount;
   freeList = trimmed.freeList;
 }
 
 template <class TKey, class TValue>
 void SerializableDictionary<TKey, TValue>::Validate() const {
-  auto cap = buckets.size();
-  auto fail = [] { throw std::invalid_argument("SerializableDictionary: the stored arrays do not form a table"); };
-  if (entriesHashCode.size() != cap || entriesNext.size() != cap || entriesKey.size() != cap ||
-      entriesValue.size() != cap)
-    fail();
-  if (count < 0 || static_cast<size_t>(count) > cap || freeCount < 0 || freeCount > count) fail();
-  auto slot = [this](int i) { return i >= -1 && i < count; };
-  if (!slot(freeList) || (freeList < 0) != (freeCount == 0)) fail();
-  for (int i = 0; i < count; ++i)
-    if (!slot(entriesNext[static_cast<size_t>(i)]) || entriesHashCode[static_cast<size_t>(i)] < -1) fail();
+  constexpr const char* kName = "SerializableDictionary";
+  Base::ValidateShape(kName);
+  auto inside = [this](int i) { return i >= -1 && i < count; };
+  if (freeCount < 0 || freeCount > count || !inside(freeList) || (freeList < 0) != (freeCount == 0))
+    Base::RefuseStored(kName);
   // Each used slot sits in exactly one chain, that of its own bucket; the free list holds
   // exactly the free slots. Walks stop at a repeat, so a looping link is refused too.
   std::vector<char> seen(static_cast<size_t>(count), 0);
-  int reached = 0;
-  for (size_t b = 0; b < cap; ++b) {
-    if (!slot(buckets[b])) fail();
-    for (int i = buckets[b]; i >= 0; i = entriesNext[static_cast<size_t>(i)]) {
-      auto s = static_cast<size_t>(i);
-      if (seen[s] || entriesHashCode[s] < 0 || static_cast<size_t>(entriesHashCode[s]) % cap != b) fail();
-      seen[s] = 1, ++reached;
-    }
-  }
-  int free = 0;
-  for (int i = freeList; i >= 0; i = entriesNext[static_cast<size_t>(i)]) {
+  int reached = 0, free = 0;
+  auto visit = [&](int i, bool used, size_t bucket) {
     auto s = static_cast<size_t>(i);
-    if (seen[s] || entriesHashCode[s] != -1) fail();
-    seen[s] = 1, ++free;
-  }
-  if (free != freeCount || reached + free != count) fail();
+    bool fits = used ? entriesHashCode[s] >= 0 && Base::Bucket(entriesHashCode[s]) == bucket : entriesHashCode[s] == -1;
+    if (seen[s] || !fits) Base::RefuseStored(kName);
+    seen[s] = 1;
+    ++(used ? reached : free);
+  };
+  for (size_t b = 0; b < buckets.size(); ++b)
+    for (int i = buckets[b]; i >= 0; i = Next(i)) visit(i, true, b);
+  for (int i = freeList; i >= 0; i = Next(i)) visit(i, false, 0);
+  if (free != freeCount || reached + free != count) Base::RefuseStored(kName);
 }
 
 // ---- stored form ----
@@ -741,38 +658,23 @@ void SerializableDictionary<TKey, TValue>::Validate() const {
 /// Writes the stored fields.
 template <class J, class K, class V>
 void to_json(J& j, const SerializableDictionary<K, V>& d) {
-  j = J::object();
-  j["buckets"] = d.buckets;
-  j["count"] = d.count;
-  j["entriesHashCode"] = d.entriesHashCode;
-  j["entriesNext"] = d.entriesNext;
-  j["entriesKey"] = d.entriesKey;
-  j["entriesValue"] = d.entriesValue;
+  d.WriteFields(j);
   j["freeCount"] = d.freeCount;
   j["freeList"] = d.freeList;
 }
 
 /// Restores the stored fields as they are (no rehashing); version starts at 0. Fields that do
-/// not form a table (arrays of different lengths, links outside the used slots) are refused
-/// with std::invalid_argument and the table is left unchanged.
+/// not form a table (arrays of different lengths, links outside the used slots or looping, free
+/// slots that disagree with the free list) are refused with std::invalid_argument and the table
+/// is left unchanged.
 template <class J, class K, class V>
 void from_json(const J& j, SerializableDictionary<K, V>& d) {
   SerializableDictionary<K, V> r(0, true);
-  j.at("buckets").get_to(r.buckets);
-  j.at("count").get_to(r.count);
-  j.at("entriesHashCode").get_to(r.entriesHashCode);
-  j.at("entriesNext").get_to(r.entriesNext);
-  j.at("entriesKey").get_to(r.entriesKey);
-  j.at("entriesValue").get_to(r.entriesValue);
+  r.ReadFields(j);
   j.at("freeCount").get_to(r.freeCount);
   j.at("freeList").get_to(r.freeList);
   r.Validate();
-  d.buckets = std::move(r.buckets);
-  d.count = r.count;
-  d.entriesHashCode = std::move(r.entriesHashCode);
-  d.entriesNext = std::move(r.entriesNext);
-  d.entriesKey = std::move(r.entriesKey);
-  d.entriesValue = std::move(r.entriesValue);
+  d.TakeOver(r);
   d.freeCount = r.freeCount;
   d.freeList = r.freeList;
   d.version = 0;

@@ -18,23 +18,18 @@
 #include "framework/HashHelpers.h"
 #include "framework/SR.h"
 #include "framework/SerializableDictionary.h"
+#include "framework/StoredHashTable.h"
 
 namespace com::zorbel::vornaks {
 
 /// The stored multi-map.
 template <class TKey, class TElement>
-class SerializableLookup {
+class SerializableLookup : public detail::StoredHashTable<TKey, TElement> {
+  using Base = detail::StoredHashTable<TKey, TElement>;
+
  public:
-  // ---- stored ----
-  std::vector<int> buckets;
-  int count = 0;
-  std::vector<int> entriesHashCode;
-  std::vector<int> entriesNext;
-  std::vector<TKey> entriesKey;
-  std::vector<TElement> entriesValue;
-  // ---- not stored ----
-  /// Additions and clears so far (0 after loading).
-  int version = 0;
+  using Base::buckets, Base::count, Base::entriesHashCode, Base::entriesNext, Base::entriesKey, Base::entriesValue,
+      Base::version, Base::capacity;
 
   /// The elements of one key at the time it was read, oldest first (read-only).
   class LookupCollection {
@@ -162,8 +157,6 @@ class SerializableLookup {
 
   /// Number of pairs.
   [[nodiscard]] int Count() const { return count; }
-  /// Number of slots.
-  [[nodiscard]] int capacity() const { return static_cast<int>(buckets.size()); }
   /// Appends a pair (equal pairs may repeat). A null key is an ArgumentNullException naming "key".
   void Add(const TKey& key, const TElement& value);
   /// Whether the key has a pair.
@@ -200,10 +193,11 @@ class SerializableLookup {
 
  private:
   template <class J, class K, class E>
+  friend void to_json(J& j, const SerializableLookup<K, E>& l);
+  template <class J, class K, class E>
   friend void from_json(const J& j, SerializableLookup<K, E>& l);
-  static int HashOf(const TKey& key) { return EqualityComparer<TKey>::GetHashCode(key) & 0x7FFFFFFF; }
-  void Initialize(int capacity, bool forceSize);
-  void Resize();
+  using Base::HashOf, Base::Holds, Base::ChainOf, Base::Next;
+  void Initialize(int capacity, bool forceSize) { Base::Allocate(capacity, forceSize, -1); }
   /// Whether no older slot holds an equal key.
   [[nodiscard]] bool IsFirstOfKey(int slot) const;
   /// Throws unless the stored fields form a table that lookups can walk safely.
@@ -211,66 +205,22 @@ class SerializableLookup {
 };
 
 template <class TKey, class TElement>
-void SerializableLookup<TKey, TElement>::Initialize(int capacity, bool forceSize) {
-  if (!forceSize)
-    capacity = HashHelpers::GetPrime(capacity);
-  else if (capacity < 0)
-    throw ArgumentException(SR::Arg_HTCapacityOverflow);
-  auto n = static_cast<size_t>(capacity);
-  buckets.assign(n, -1);
-  entriesHashCode.assign(n, 0);
-  entriesNext.assign(n, -1);
-  entriesKey.assign(n, TKey{});
-  entriesValue.assign(n, TElement{});
-}
-
-template <class TKey, class TElement>
 void SerializableLookup<TKey, TElement>::Add(const TKey& key, const TElement& value) {
   if (IsNullValue(key)) throw ArgumentNullException("key");
   if (buckets.empty()) Initialize(0, false);
   int h = HashOf(key);
-  if (count == capacity()) Resize();
-  auto s = static_cast<size_t>(count++);
-  auto b = static_cast<size_t>(h % capacity());
-  entriesHashCode[s] = h;
-  entriesKey[s] = key;
-  entriesValue[s] = value;
-  entriesNext[s] = buckets[b];
-  buckets[b] = static_cast<int>(s);
+  if (count == capacity()) Base::Resize(HashHelpers::ExpandPrime(count), false, -1);
+  Base::Link(count++, h, key, value);
   ++version;
-}
-
-template <class TKey, class TElement>
-void SerializableLookup<TKey, TElement>::Resize() {
-  int newSize = HashHelpers::ExpandPrime(count);
-  auto n = static_cast<size_t>(newSize), used = static_cast<size_t>(count);
-  std::vector<int> newBuckets(n, -1), newHash(n, 0), newNext(n, -1);
-  std::vector<TKey> newKeys(n, TKey{});
-  std::vector<TElement> newValues(n, TElement{});
-  std::copy_n(entriesHashCode.begin(), used, newHash.begin());
-  std::copy_n(entriesKey.begin(), used, newKeys.begin());
-  std::copy_n(entriesValue.begin(), used, newValues.begin());
-  for (size_t i = 0; i < used; ++i) {
-    auto b = static_cast<size_t>(newHash[i] % newSize);
-    newNext[i] = newBuckets[b];
-    newBuckets[b] = static_cast<int>(i);
-  }
-  buckets = std::move(newBuckets);
-  entriesHashCode = std::move(newHash);
-  entriesNext = std::move(newNext);
-  entriesKey = std::move(newKeys);
-  entriesValue = std::move(newValues);
 }
 
 template <class TKey, class TElement>
 std::vector<int> SerializableLookup<TKey, TElement>::FindEntries(const TKey& key, bool firstOnly) const {
   if (IsNullValue(key)) throw ArgumentNullException("key");
   std::vector<int> out;
-  if (buckets.empty()) return out;
   int h = HashOf(key);
-  for (int i = buckets[static_cast<size_t>(h % capacity())]; i >= 0; i = entriesNext[static_cast<size_t>(i)]) {
-    auto s = static_cast<size_t>(i);
-    if (entriesHashCode[s] != h || !EqualityComparer<TKey>::Equals(entriesKey[s], key)) continue;
+  for (int i = ChainOf(h); i >= 0; i = Next(i)) {
+    if (!Holds(i, h, key)) continue;
     out.push_back(i);
     if (firstOnly) break;
   }
@@ -279,27 +229,17 @@ std::vector<int> SerializableLookup<TKey, TElement>::FindEntries(const TKey& key
 
 template <class TKey, class TElement>
 bool SerializableLookup<TKey, TElement>::IsFirstOfKey(int slot) const {
-  auto s = static_cast<size_t>(slot);
   // Chains run newest (highest slot) first: an older equal key lies further along this one.
-  for (int i = entriesNext[s]; i >= 0; i = entriesNext[static_cast<size_t>(i)]) {
-    auto o = static_cast<size_t>(i);
-    if (entriesHashCode[o] == entriesHashCode[s] && EqualityComparer<TKey>::Equals(entriesKey[o], entriesKey[s]))
-      return false;
-  }
+  int h = entriesHashCode[static_cast<size_t>(slot)];
+  const TKey& key = entriesKey[static_cast<size_t>(slot)];
+  for (int i = Next(slot); i >= 0; i = Next(i))
+    if (Holds(i, h, key)) return false;
   return true;
 }
 
 template <class TKey, class TElement>
 void SerializableLookup<TKey, TElement>::Clear() {
-  if (count <= 0) return;
-  std::fill(buckets.begin(), buckets.end(), -1);
-  auto used = static_cast<size_t>(count);
-  std::fill_n(entriesHashCode.begin(), used, 0);
-  std::fill_n(entriesNext.begin(), used, 0);
-  std::fill_n(entriesKey.begin(), used, TKey{});
-  std::fill_n(entriesValue.begin(), used, TElement{});
-  count = 0;
-  ++version;
+  if (Base::ClearSlots()) ++version;
 }
 
 template <class TKey, class TElement>
@@ -311,28 +251,16 @@ void SerializableLookup<TKey, TElement>::TrimExcess() {
     std::vector<int> slots = FindEntries(key);
     for (auto it = slots.rbegin(); it != slots.rend(); ++it) trimmed.Add(key, entriesValue[static_cast<size_t>(*it)]);
   }
-  buckets = std::move(trimmed.buckets);
-  entriesHashCode = std::move(trimmed.entriesHashCode);
-  entriesNext = std::move(trimmed.entriesNext);
-  entriesKey = std::move(trimmed.entriesKey);
-  entriesValue = std::move(trimmed.entriesValue);
-  count = trimmed.count;
+  Base::TakeOver(trimmed);
 }
 
 template <class TKey, class TElement>
 void SerializableLookup<TKey, TElement>::Validate() const {
-  auto cap = buckets.size();
-  auto fail = [] { throw std::invalid_argument("SerializableLookup: the stored arrays do not form a table"); };
-  if (entriesHashCode.size() != cap || entriesNext.size() != cap || entriesKey.size() != cap ||
-      entriesValue.size() != cap || count < 0 || static_cast<size_t>(count) > cap)
-    fail();
-  // Every link points to an older slot, so no chain can loop.
-  for (int b : buckets)
-    if (b < -1 || b >= count) fail();
-  for (int i = 0; i < count; ++i) {
-    int next = entriesNext[static_cast<size_t>(i)];
-    if (next < -1 || next >= i || entriesHashCode[static_cast<size_t>(i)] < 0) fail();
-  }
+  constexpr const char* kName = "SerializableLookup";
+  Base::ValidateShape(kName);
+  // Every link points to an older slot, so no chain can loop; every slot below count is used.
+  for (int i = 0; i < count; ++i)
+    if (Next(i) >= i || entriesHashCode[static_cast<size_t>(i)] < 0) Base::RefuseStored(kName);
 }
 
 // ---- stored form ----
@@ -340,13 +268,7 @@ void SerializableLookup<TKey, TElement>::Validate() const {
 /// Writes the stored fields.
 template <class J, class K, class E>
 void to_json(J& j, const SerializableLookup<K, E>& l) {
-  j = J::object();
-  j["buckets"] = l.buckets;
-  j["count"] = l.count;
-  j["entriesHashCode"] = l.entriesHashCode;
-  j["entriesNext"] = l.entriesNext;
-  j["entriesKey"] = l.entriesKey;
-  j["entriesValue"] = l.entriesValue;
+  l.WriteFields(j);
 }
 
 /// Restores the stored fields as they are (no rehashing); version starts at 0. Fields that do
@@ -354,19 +276,9 @@ void to_json(J& j, const SerializableLookup<K, E>& l) {
 template <class J, class K, class E>
 void from_json(const J& j, SerializableLookup<K, E>& l) {
   SerializableLookup<K, E> r(0, true);
-  j.at("buckets").get_to(r.buckets);
-  j.at("count").get_to(r.count);
-  j.at("entriesHashCode").get_to(r.entriesHashCode);
-  j.at("entriesNext").get_to(r.entriesNext);
-  j.at("entriesKey").get_to(r.entriesKey);
-  j.at("entriesValue").get_to(r.entriesValue);
+  r.ReadFields(j);
   r.Validate();
-  l.buckets = std::move(r.buckets);
-  l.count = r.count;
-  l.entriesHashCode = std::move(r.entriesHashCode);
-  l.entriesNext = std::move(r.entriesNext);
-  l.entriesKey = std::move(r.entriesKey);
-  l.entriesValue = std::move(r.entriesValue);
+  l.TakeOver(r);
   l.version = 0;
 }
 

@@ -10,6 +10,7 @@
 // The text form is "(item1, item2[, item3[, item4]])".
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "framework/CollectionExtensions.h"
@@ -18,120 +19,83 @@
 namespace com::zorbel::vornaks {
 
 namespace serializable_tuple_detail {
-template <class T>
-uint32_t Hash(const T& v) {
-  return static_cast<uint32_t>(EqualityComparer<T>::GetHashCode(v));
-}
-template <class T>
-std::string Text(const T& v) {
-  return collection_extensions_detail::ToText(v);
-}
+
+/// The stored fields item1 ... itemN.
+template <class... T>
+struct Fields;
+template <class T1, class T2>
+struct Fields<T1, T2> {
+  T1 item1{};
+  T2 item2{};
+  auto Tie() { return std::tie(item1, item2); }
+  auto Tie() const { return std::tie(item1, item2); }
+};
+template <class T1, class T2, class T3>
+struct Fields<T1, T2, T3> : Fields<T1, T2> {
+  T3 item3{};
+  auto Tie() { return std::tie(this->item1, this->item2, item3); }
+  auto Tie() const { return std::tie(this->item1, this->item2, item3); }
+};
+template <class T1, class T2, class T3, class T4>
+struct Fields<T1, T2, T3, T4> : Fields<T1, T2, T3> {
+  T4 item4{};
+  auto Tie() { return std::tie(this->item1, this->item2, this->item3, item4); }
+  auto Tie() const { return std::tie(this->item1, this->item2, this->item3, item4); }
+};
+
 }  // namespace serializable_tuple_detail
 
+/// Two, three or four stored values.
 template <class... T>
-class SerializableTuple;
-
-/// Two stored values.
-template <class T1, class T2>
-class SerializableTuple<T1, T2> {
+requires(sizeof...(T) >= 2 && sizeof...(T) <= 4) class SerializableTuple
+    : public serializable_tuple_detail::Fields<T...> {
  public:
-  T1 item1{};
-  T2 item2{};
-
   SerializableTuple() = default;
-  SerializableTuple(T1 i1, T2 i2) : item1(std::move(i1)), item2(std::move(i2)) {}
+  SerializableTuple(T... items) { this->Tie() = std::forward_as_tuple(std::move(items)...); }
   virtual ~SerializableTuple() = default;
   SerializableTuple(const SerializableTuple&) = default;
   SerializableTuple& operator=(const SerializableTuple&) = default;
 
-  [[nodiscard]] const T1& Item1() const { return item1; }
-  [[nodiscard]] const T2& Item2() const { return item2; }
-  /// Whether every item equals the other's; a null other is not equal.
+  [[nodiscard]] const auto& Item1() const { return this->item1; }
+  [[nodiscard]] const auto& Item2() const { return this->item2; }
+  [[nodiscard]] const auto& Item3() const requires(sizeof...(T) >= 3) { return this->item3; }
+  [[nodiscard]] const auto& Item4() const requires(sizeof...(T) >= 4) { return this->item4; }
+
+  /// Whether every item equals the other's, compared from the first on; a null other is not equal.
   [[nodiscard]] bool Equals(const SerializableTuple* other) const {
-    return other && EqualityComparer<T1>::Equals(item1, other->item1) &&
-           EqualityComparer<T2>::Equals(item2, other->item2);
+    if (!other) return false;
+    auto mine = this->Tie(), theirs = other->Tie();
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      return (EqualityComparer<T>::Equals(std::get<I>(mine), std::get<I>(theirs)) && ...);
+    }
+    (std::index_sequence_for<T...>{});
   }
   [[nodiscard]] bool Equals(const SerializableTuple& other) const { return Equals(&other); }
   bool operator==(const SerializableTuple& other) const { return Equals(&other); }
+
   [[nodiscard]] int32_t GetHashCode() const {
-    using serializable_tuple_detail::Hash;
-    return static_cast<int32_t>((Hash(item1) * 33u) ^ Hash(item2));
+    auto items = this->Tie();
+    uint32_t h[sizeof...(T)];
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      ((h[I] = static_cast<uint32_t>(EqualityComparer<T>::GetHashCode(std::get<I>(items)))), ...);
+    }
+    (std::index_sequence_for<T...>{});
+    uint32_t out = (h[0] * 33u) ^ h[1];
+    if constexpr (sizeof...(T) == 3) out = (out * 33u) ^ h[2];
+    if constexpr (sizeof...(T) == 4) out = (out * 33u) ^ (h[2] * 33u) ^ h[3];
+    return static_cast<int32_t>(out);
   }
+
+  /// "(item1, item2, ...)".
   [[nodiscard]] std::string ToString() const {
-    using serializable_tuple_detail::Text;
-    return "(" + Text(item1) + ", " + Text(item2) + ")";
-  }
-};
-
-/// Three stored values.
-template <class T1, class T2, class T3>
-class SerializableTuple<T1, T2, T3> {
- public:
-  T1 item1{};
-  T2 item2{};
-  T3 item3{};
-
-  SerializableTuple() = default;
-  SerializableTuple(T1 i1, T2 i2, T3 i3) : item1(std::move(i1)), item2(std::move(i2)), item3(std::move(i3)) {}
-  virtual ~SerializableTuple() = default;
-  SerializableTuple(const SerializableTuple&) = default;
-  SerializableTuple& operator=(const SerializableTuple&) = default;
-
-  [[nodiscard]] const T1& Item1() const { return item1; }
-  [[nodiscard]] const T2& Item2() const { return item2; }
-  [[nodiscard]] const T3& Item3() const { return item3; }
-  /// Whether every item equals the other's; a null other is not equal.
-  [[nodiscard]] bool Equals(const SerializableTuple* other) const {
-    return other && EqualityComparer<T1>::Equals(item1, other->item1) &&
-           EqualityComparer<T2>::Equals(item2, other->item2) && EqualityComparer<T3>::Equals(item3, other->item3);
-  }
-  [[nodiscard]] bool Equals(const SerializableTuple& other) const { return Equals(&other); }
-  bool operator==(const SerializableTuple& other) const { return Equals(&other); }
-  [[nodiscard]] int32_t GetHashCode() const {
-    using serializable_tuple_detail::Hash;
-    return static_cast<int32_t>((((Hash(item1) * 33u) ^ Hash(item2)) * 33u) ^ Hash(item3));
-  }
-  [[nodiscard]] std::string ToString() const {
-    using serializable_tuple_detail::Text;
-    return "(" + Text(item1) + ", " + Text(item2) + ", " + Text(item3) + ")";
-  }
-};
-
-/// Four stored values.
-template <class T1, class T2, class T3, class T4>
-class SerializableTuple<T1, T2, T3, T4> {
- public:
-  T1 item1{};
-  T2 item2{};
-  T3 item3{};
-  T4 item4{};
-
-  SerializableTuple() = default;
-  SerializableTuple(T1 i1, T2 i2, T3 i3, T4 i4)
-      : item1(std::move(i1)), item2(std::move(i2)), item3(std::move(i3)), item4(std::move(i4)) {}
-  virtual ~SerializableTuple() = default;
-  SerializableTuple(const SerializableTuple&) = default;
-  SerializableTuple& operator=(const SerializableTuple&) = default;
-
-  [[nodiscard]] const T1& Item1() const { return item1; }
-  [[nodiscard]] const T2& Item2() const { return item2; }
-  [[nodiscard]] const T3& Item3() const { return item3; }
-  [[nodiscard]] const T4& Item4() const { return item4; }
-  /// Whether every item equals the other's; a null other is not equal.
-  [[nodiscard]] bool Equals(const SerializableTuple* other) const {
-    return other && EqualityComparer<T1>::Equals(item1, other->item1) &&
-           EqualityComparer<T2>::Equals(item2, other->item2) && EqualityComparer<T3>::Equals(item3, other->item3) &&
-           EqualityComparer<T4>::Equals(item4, other->item4);
-  }
-  [[nodiscard]] bool Equals(const SerializableTuple& other) const { return Equals(&other); }
-  bool operator==(const SerializableTuple& other) const { return Equals(&other); }
-  [[nodiscard]] int32_t GetHashCode() const {
-    using serializable_tuple_detail::Hash;
-    return static_cast<int32_t>((((Hash(item1) * 33u) ^ Hash(item2)) * 33u) ^ (Hash(item3) * 33u) ^ Hash(item4));
-  }
-  [[nodiscard]] std::string ToString() const {
-    using serializable_tuple_detail::Text;
-    return "(" + Text(item1) + ", " + Text(item2) + ", " + Text(item3) + ", " + Text(item4) + ")";
+    std::string out = "(";
+    std::apply(
+        [&out](const auto&... item) {
+          bool first = true;
+          ((out += (first ? "" : ", ") + collection_extensions_detail::ToText(item), first = false), ...);
+        },
+        this->Tie());
+    return out + ")";
   }
 };
 
