@@ -52,7 +52,6 @@ void BuildProvisional(const std::string& name) {
 }  // namespace
 
 void RegisterJourneyScenes() {
-  SceneManager::Register("Store", [] { BuildProvisional("Store"); });
   SceneManager::Register("AdRewordMovie", [] {
     BuildProvisional("AdRewordMovie");
     GameObject::Create("MovieReword")->AddComponent<ProvisionalRewardSc>();

@@ -4,6 +4,7 @@
 #include "core/StartUp.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/cloud/CloudClient.h"
 #include "scenes/BattleScenes.h"
 #include "scenes/EngineShowcase.h"
 
@@ -20,11 +21,13 @@ void RegisterAll() {
   RegisterStoryScenes();
   RegisterBattleScenes();
   RegisterTitleScenes();
+  RegisterStoreScene();
   // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
   RegisterEngineShowcase();
   engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",
                                [] { StartUp::DebugStartRequested = true; });
   AutoPlay::RegisterCommandLine();
+  engine::cloud::RegisterCommandLine();
 }
 
 }  // namespace scenes

@@ -13,6 +13,8 @@ void RegisterCoreTemplates();
 void RegisterStartUpScene();
 /// The title scene and the logo scene.
 void RegisterTitleScenes();
+/// The store scene.
+void RegisterStoreScene();
 /// The scenes of the journey that later work fills in.
 void RegisterJourneyScenes();
 /// The story scenes, the staff roll and the loading scene.

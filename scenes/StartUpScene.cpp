@@ -5,6 +5,9 @@
 #include "engine/ui/Dropdown.h"
 #include "scenes/Build.h"
 #include "scenes/Scenes.h"
+#include "store/AdsManager.h"
+#include "store/PlayFabManager.h"
+#include "store/Reviri_Main.h"
 
 using namespace engine;
 
@@ -46,8 +49,18 @@ GameObject* MakeDebugWindow(Transform* canvas) {
   return window;
 }
 
+// The game's services: kept from the first pass; later passes' copies remove themselves.
+void MakeServices() {
+  GameObject::Create("AdsManager")->AddComponent<AdsManager>();
+  GameObject* cloud = GameObject::Create("PlayFabManager");
+  auto* api = cloud->AddComponent<PlayFabAPIs>();
+  cloud->AddComponent<PlayFabManager>()->api = api;
+  GameObject::Create("Reviri_Main")->AddComponent<Reviri_Main>();
+}
+
 void BuildStartUp() {
   MakeCamera(kPaper);
+  MakeServices();
   GameObject* canvas = MakeCanvas("LogoCanvas", 0);
   GameObject* logo = MakeRect(canvas->transform(), "Logo", {0, 80}, {1080, 1080});
   MakeImage(logo->transform(), "Mark", {0, 60}, {420, 420}, Color{1, 1, 1, 0}, "art/logo_mark.svg");
