@@ -7,6 +7,8 @@
 
 namespace com::zorbel::vornaks {
 
+static_assert(HashHelpers::primes.back() == HashHelpers::MaxPrimeArrayLength, "the table ends at the largest length");
+
 int HashHelpers::GetPrime(int min) {
   if (min < 0) throw ArgumentException(SR::Arg_HTCapacityOverflow);
   auto it = std::lower_bound(primes.begin(), primes.end(), min);
