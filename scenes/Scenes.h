@@ -13,12 +13,19 @@ void RegisterCoreTemplates();
 void RegisterStartUpScene();
 /// The title scene and the logo scene.
 void RegisterTitleScenes();
+/// The store scene.
+void RegisterStoreScene();
 /// The scenes of the journey that later work fills in.
 void RegisterJourneyScenes();
-/// The story scenes, the staff roll and the loading scene.
+/// The story scenes and the staff roll.
 void RegisterStoryScenes();
+/// The loading and rewarded-movie scenes, the recommended-games panel's templates and the
+/// switches of the advert and feed services.
+void RegisterAdvertScenes();
 /// The story's picture templates.
 void RegisterStoryTemplates();
+/// The payment demonstration scene and the fake store's dialog template.
+void RegisterPaymentScenes();
 /// Fills an audio component with the game's music and effects.
 void AddGameSounds(AudioControllor& audio);
 

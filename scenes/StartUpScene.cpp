@@ -5,6 +5,10 @@
 #include "engine/ui/Dropdown.h"
 #include "scenes/Build.h"
 #include "scenes/Scenes.h"
+#include "services/TarvoRec.h"
+#include "store/AdsManager.h"
+#include "store/PlayFabManager.h"
+#include "store/Reviri_Main.h"
 
 using namespace engine;
 
@@ -38,16 +42,26 @@ GameObject* MakeDebugWindow(Transform* canvas) {
                  {120, 120});
     }
   }
-  const char* specials[] = {"StaffRoll", "Teabreak", "Store_BTN", "Title_BTN"};
-  const char* specialCaptions[] = {"Staff roll", "Tea break", "Store", "Title"};
-  for (int i = 0; i < 4; ++i)
+  const char* specials[] = {"StaffRoll", "Teabreak", "Store_BTN", "Title_BTN", "PaymentDemo_BTN"};
+  const char* specialCaptions[] = {"Staff roll", "Tea break", "Store", "Title", "Payments"};
+  for (int i = 0; i < 5; ++i)
     MakeButton(window->transform(), specials[i], specials[i], specialCaptions[i],
                {-280.0f + (i % 2) * 560, -260.0f - (i / 2) * 170}, {520, 130});
   return window;
 }
 
+// The game's services: kept from the first pass; later passes' copies remove themselves.
+void MakeServices() {
+  GameObject::Create("AdsManager")->AddComponent<AdsManager>();
+  GameObject* cloud = GameObject::Create("PlayFabManager");
+  auto* api = cloud->AddComponent<PlayFabAPIs>();
+  cloud->AddComponent<PlayFabManager>()->api = api;
+  GameObject::Create("Reviri_Main")->AddComponent<Reviri_Main>();
+}
+
 void BuildStartUp() {
   MakeCamera(kPaper);
+  MakeServices();
   GameObject* canvas = MakeCanvas("LogoCanvas", 0);
   GameObject* logo = MakeRect(canvas->transform(), "Logo", {0, 80}, {1080, 1080});
   MakeImage(logo->transform(), "Mark", {0, 60}, {420, 420}, Color{1, 1, 1, 0}, "art/logo_mark.svg");
@@ -76,6 +90,9 @@ void BuildStartUp() {
   s->DebugScreen = debugScreen;
   s->DropD = dropdown;
   s->LogoAnimator = logoAnim;
+
+  // The publisher's services start with the first pass; later copies remove themselves.
+  GameObject::Create("TarvoRec")->AddComponent<TarvoRec>();
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
-// The story scenes ("DemoMain", "DemoMainContinue", "DemoMainTeaBreak"), the staff roll and the
-// loading scene that opens its target at once.
+// The story scenes ("DemoMain", "DemoMainContinue", "DemoMainTeaBreak") and the staff roll.
 #include <vector>
 
 #include "core/AudioControllor.h"
 #include "core/FadeControllor.h"
-#include "core/LoadingScene.h"
 #include "core/StartUp.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -18,19 +16,10 @@
 using namespace engine;
 
 namespace scenes {
-namespace {
-
-const Color kInk = Color::FromBytes(59, 31, 43);
-const Color kPaper = Color::FromBytes(255, 240, 232);
-const Color kWindow{0.23f, 0.12f, 0.17f, 0.86f};
-
-// The game's music pieces the story scenes put in their own order.
-enum Music { kTitleMusic = 0, kStoryMusic = 1, kEndingMusic = 3, kContinueMusic = 4 };
 
 // A label that shows a system text: converted from its markup (rich) or as it is (plain).
 Text* KeyLabel(Transform* parent, const std::string& name, const std::string& key, Vector2 position, Vector2 size,
-               float fontSize, TextAlignment alignment = TextAlignment::Center, Color color = Color::white(),
-               bool rich = true) {
+               float fontSize, TextAlignment alignment, Color color, bool rich) {
   Text* label = MakeLabel(parent, name, "", position, size, fontSize, alignment, color);
   if (rich) {
     label->gameObject()->AddComponent<StringSet>()->ID_Name = key;
@@ -49,6 +38,15 @@ GameObject* KeyButton(Transform* parent, const std::string& tag, const std::stri
     caption->gameObject()->AddComponent<StringSetText>()->ID_Name = key;
   return button->gameObject();
 }
+
+namespace {
+
+const Color kInk = Color::FromBytes(59, 31, 43);
+const Color kPaper = Color::FromBytes(255, 240, 232);
+const Color kWindow{0.23f, 0.12f, 0.17f, 0.86f};
+
+// The game's music pieces the story scenes put in their own order.
+enum Music { kTitleMusic = 0, kStoryMusic = 1, kEndingMusic = 3, kContinueMusic = 4 };
 
 // The scene's audio object with the given music pieces in order.
 AudioControllor* MakeAudio(const std::vector<int>& music) {
@@ -127,23 +125,6 @@ void BuildStaffRoll() {
   sc->EndObject = end;
 }
 
-// Opens the scene the caller named as soon as it is created.
-class LoadingGateSc : public Component {
- public:
-  void Start() override {
-    if (StartUp::FSc)
-      if (auto* fade = StartUp::FSc->GetComponent<FadeControllor>()) fade->SetFade(FadeControllor::kArrive);
-    if (!LoadingScene::LoadingSceneName.empty()) SceneManager::LoadScene(LoadingScene::LoadingSceneName);
-  }
-};
-
-void BuildLoading() {
-  MakeCamera(kPaper);
-  GameObject* canvas = MakeCanvas("Canvas");
-  KeyLabel(canvas->transform(), "LoadingText", "sys28", {0, 0}, {1000, 200}, 64, TextAlignment::Center, kInk);
-  GameObject::Create("LoadingScene")->AddComponent<LoadingGateSc>();
-}
-
 }  // namespace
 
 void RegisterStoryScenes() {
@@ -151,7 +132,6 @@ void RegisterStoryScenes() {
   SceneManager::Register("DemoMainContinue", [] { BuildStory(StoryKind::Continue); });
   SceneManager::Register("DemoMainTeaBreak", [] { BuildStory(StoryKind::TeaBreak); });
   SceneManager::Register("StaffRoll", BuildStaffRoll);
-  SceneManager::Register("Loading", BuildLoading);
 }
 
 }  // namespace scenes

@@ -16,6 +16,8 @@
 #include "screens/SceneComponents.h"
 #include "screens/TitleSc.h"
 #include "story/StringSet.h"
+#include "ui/FlipAnimation.h"
+#include "ui/UIMeshEffects.h"
 
 using namespace engine;
 
@@ -154,7 +156,16 @@ void BuildTitle() {
   GameObject* logo = MakeRect(root, "Logo", {0, 600}, {960, 420});
   logo->AddComponent<Image>()->sprite = Sprite::Find("title/logo.svg");
   logo->GetComponent<Image>()->raycastTarget = false;
-  TextLabel(logo->transform(), "TitleText", "title", {0, -5}, {760, 160}, 92, kHeading, Color::white());
+  Text* name = TextLabel(logo->transform(), "TitleText", "title", {0, -5}, {760, 160}, 92, kHeading, Color::white());
+  // The name shades from white into gold downwards; a star twinkles on the banner's corner.
+  auto* shade = name->gameObject()->AddComponent<DirectionalGradation>();
+  shade->color = {255, 200, 70, 255}, shade->angle = -90;
+  Image* twinkle = MakeImage(logo->transform(), "Twinkle", {395, 115}, {120, 120}, Color::white());
+  twinkle->raycastTarget = false;
+  auto* flip = twinkle->gameObject()->AddComponent<FlipAnimImage>();
+  flip->image = twinkle;
+  for (int i = 0; i < 4; ++i) flip->sprites.push_back(Sprite::Find("ui/twinkle_" + std::to_string(i) + ".svg"));
+  flip->secPerSpr = 0.15f;
   TextLabel(logo->transform(), "SubtitleText", "subtitle", {0, -250}, {900, 80}, 48, kHeading);
   Image* heroine = MakeImage(root, "Heroine", {0, 20}, {620, 700}, Color{1, 1, 1, 0}, "title/heroine.svg");
   heroine->raycastTarget = false;

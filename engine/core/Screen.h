@@ -4,8 +4,13 @@
 
 namespace engine {
 
+/// How the screen is turned.
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
 /// Size of the window (or off-screen surface) in pixels and the requested resolution.
 struct Screen {
+  /// The orientation the game asks for (the game is drawn upright in portrait).
+  static inline ScreenOrientation orientation = ScreenOrientation::Portrait;
   /// Width of the drawing surface in pixels.
   static inline int width = 1080;
   /// Height of the drawing surface in pixels.
@@ -20,6 +25,7 @@ struct Screen {
     requestedWidth = w, requestedHeight = h, requestedFullScreen = fullscreen, requestedRefresh = refresh;
   }
   static void Reset() {
+    orientation = ScreenOrientation::Portrait;
     width = 1080, height = 1920;
     requestedWidth = requestedHeight = requestedRefresh = 0;
     requestedFullScreen = false;

@@ -513,6 +513,43 @@ void RenderSystem::OnOutputResized() {
 
 void RenderSystem::ClearCaches() { impl_->Clear(); }
 
+void RenderSystem::Clear(Color color) {
+  if (!renderer_) return;
+  SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(renderer_);
+}
+
+void RenderSystem::ApplyImageEffects(const Camera* camera) {
+  if (!camera || !camera->isActiveAndEnabled()) return;
+  std::vector<ICameraImageEffect*> effects;
+  for (auto& c : camera->gameObject()->components())
+    if (auto* e = dynamic_cast<ICameraImageEffect*>(c.get()); e && c->enabled()) effects.push_back(e);
+  if (effects.empty()) return;
+  std::shared_ptr<Texture2D> source = ReadBack();
+  if (!source) return;
+  auto target = std::make_shared<Texture2D>(source->width(), source->height());
+  for (auto* e : effects) {
+    e->OnRenderImage(*source, *target);
+    std::swap(source, target);
+  }
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, source->width(),
+                                     source->height());
+  if (!t) return;
+  SDL_UpdateTexture(t, nullptr, source->rawData().data(), source->width() * 4);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  // The pass covers the whole output, letterbox included.
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  SDL_RenderSetLogicalSize(renderer_, 0, 0);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_RenderCopy(renderer_, t, nullptr, nullptr);
+  SDL_RenderSetLogicalSize(renderer_, lw, lh);
+  SDL_DestroyTexture(t);
+  ++stats_.drawCalls;
+}
+
 namespace {
 struct Drawable {
   Renderer* renderer;
@@ -600,6 +637,7 @@ void RenderSystem::DrawFrame() {
     return a.seq < b.seq;
   });
   for (auto& d : list) d.renderer->Draw(ctx);
+  ApplyImageEffects(cam);
 
   // Canvases, over the world.
   SDL_Rect worldClip{static_cast<int>(std::floor(world.x)), static_cast<int>(std::floor(world.y)),

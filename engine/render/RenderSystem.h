@@ -27,6 +27,7 @@ struct SDL_Surface;
 
 namespace engine {
 
+class Camera;
 class Engine;
 
 /// Counters of the work done by the renderer (since creation).
@@ -95,12 +96,15 @@ class RenderSystem {
   void ClearCaches();
   /// The window changed size: recompute the output scale.
   void OnOutputResized();
+  /// Clears the whole output to a colour (camera components call it before the camera draws).
+  void Clear(Color color);
 
   struct Impl;
 
  private:
   RenderSystem();
   void RunCaptures();
+  void ApplyImageEffects(const Camera* camera);
   std::shared_ptr<Texture2D> ReadBack();
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -123,6 +127,16 @@ class ICameraPreCull {
   virtual ~ICameraPreCull() = default;
   /// Called each frame before the camera on the same object draws.
   virtual void OnPreCull() = 0;
+};
+
+/// Implemented by components on the main camera's object that rework the picture of the world
+/// once the camera has drawn it, before the canvases are drawn over it: one full-screen pass
+/// each, in component order.
+class ICameraImageEffect {
+ public:
+  virtual ~ICameraImageEffect() = default;
+  /// Writes the reworked source into destination; both are the whole output, in pixels.
+  virtual void OnRenderImage(const Texture2D& source, Texture2D& destination) = 0;
 };
 
 /// Screen captures for game code.

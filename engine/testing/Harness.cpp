@@ -10,6 +10,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/http/Http.h"
 
 namespace engine::testing {
 
@@ -52,6 +53,7 @@ Harness::Harness(Options options) {
 }
 
 Harness::~Harness() {
+  http::HttpClient::Shutdown();
   engine_.reset();
   renderer_.reset();
   PlayerPrefs::Reset();

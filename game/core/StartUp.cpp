@@ -11,6 +11,9 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/mobile/GameServices.h"
+#include "store/AdsManager.h"
+#include "store/PlayFabManager.h"
 #include "story/Scenario.h"
 #include "story/ScriptData.h"
 
@@ -64,7 +67,9 @@ void StartUp::Start() {
   Resolution r = ResolutionFor(Screen::width, Screen::height);
   Screen::SetResolution(r.width, r.height, true, 60);
 
-  // 2. (The service start-up has its place here.)
+  // 2. The advert facade and the cloud data manager (both act on their first call only).
+  if (AdsManager* ads = AdsManager::Instance()) ads->Setup();
+  if (PlayFabManager* cloud = PlayFabManager::Instance()) cloud->Setup();
 
   // 3. The persistent objects exist once per run.
   if (GameObject* existing = GameObject::Find("PublicValue")) {
@@ -140,8 +145,26 @@ void StartUp::CreatePersistentObjects() {
   SnC = MakePersistent(ScenarioC, true);
   FtC = MakePersistent(FontData, true);
   Sps = MakePersistent(SpecialS, false);
-  // (The first-pass service start-up has its place here.)
+  // Once per run: the cloud login and the game services.
+  if (PlayFabManager* cloud = PlayFabManager::Instance()) cloud->Login();
+  if (!GameServices::IsInitialized()) GameServices::Initialize();
 }
+
+void StartUp::OnEnable() {
+  OnDisable();
+  loginSucceededConnection_ = GameServices::UserLoginSucceeded().Connect(this, [this] { OnUserLoginSucceeded(); });
+  loginFailedConnection_ = GameServices::UserLoginFailed().Connect(this, [this] { OnUserLoginFailed(); });
+}
+
+void StartUp::OnDisable() {
+  if (loginSucceededConnection_) GameServices::UserLoginSucceeded().Disconnect(loginSucceededConnection_);
+  if (loginFailedConnection_) GameServices::UserLoginFailed().Disconnect(loginFailedConnection_);
+  loginSucceededConnection_ = loginFailedConnection_ = 0;
+}
+
+void StartUp::OnUserLoginSucceeded() { Log::Info("User logged in successfully."); }
+
+void StartUp::OnUserLoginFailed() { Log::Info("User login failed."); }
 
 void StartUp::Update() {
   switch (status) {
@@ -191,6 +214,8 @@ void StartUp::DebugJumpMenu() {
   } else if (tag == "Store_BTN") {
     Pvc->StageCount = 0, Pvc->DemoNo = 4;
     SceneManager::LoadScene("Store");
+  } else if (tag == "PaymentDemo_BTN") {
+    SceneManager::LoadScene("PaymentDemo");
   } else if (tag == "Title_BTN") {
     SceneManager::LoadScene("TitleScene");
     if (LogoAnimator) LogoAnimator->speed = 0;

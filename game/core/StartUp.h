@@ -42,6 +42,14 @@ class StartUp : public engine::Component {
 
   void Start() override;
   void Update() override;
+  /// Subscribes the game-services login handlers.
+  void OnEnable() override;
+  /// Ends the subscriptions of OnEnable.
+  void OnDisable() override;
+  /// The game-services login succeeded (logged).
+  void OnUserLoginSucceeded();
+  /// The game-services login failed (logged).
+  void OnUserLoginFailed();
   /// The debug language drop-down's change handler.
   void OnValueChanged(engine::Dropdown* Dp);
 
@@ -65,4 +73,6 @@ class StartUp : public engine::Component {
  private:
   void CreatePersistentObjects();
   void DebugJumpMenu();
+  int loginSucceededConnection_ = 0;
+  int loginFailedConnection_ = 0;
 };

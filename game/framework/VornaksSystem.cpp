@@ -1,6 +1,7 @@
 #include "framework/VornaksSystem.h"
 
 #include "engine/core/Time.h"
+#include "services/trackers/VornaksTrackerMgr.h"
 
 namespace com::zorbel::vornaks {
 
@@ -19,8 +20,10 @@ void VornaksSystem::SetGamePauseActive(bool pause) {
 }
 
 void VornaksSystem::InitAllSystem() {
-  // The analytics tracker manager starts here (its Init(), then charge recording switched off on
-  // its plug-in) once the trackers module exists.
+  VornaksTrackerMgr* trackers = VornaksTrackerMgr::Instance();
+  if (!trackers) return;
+  trackers->Init();
+  if (VornaksTrackerTemplate* plugin = trackers->GetPlugin()) plugin->SetChargeRecordEnabled(false);
 }
 
 }  // namespace com::zorbel::vornaks

@@ -12,18 +12,15 @@
 #include "engine/platform/mobile/Leaderboard.h"
 #include "engine/platform/mobile/Review.h"
 #include "store/AdsManager.h"
+#include "store/PlayFabManager.h"
 #include "story/ScriptData.h"
 #include "story/StringSet.h"
 
 using namespace engine;
 
-PlayFabTitleData& TitleSc::TitleData() {
-  // Until the cloud manager exists the game plays with the defaults.
-  static PlayFabTitleData defaults;
-  return defaults;
-}
+PlayFabTitleData& TitleSc::TitleData() { return PlayFabManager::CurrentTitleData(); }
 
-std::string TitleSc::CloudPlayerId() { return {}; }
+std::string TitleSc::CloudPlayerId() { return PlayFabManager::CurrentPlayFabId(); }
 
 void TitleSc::Start() {
   TitleAnimator = gameObject()->GetComponent<Animator>();

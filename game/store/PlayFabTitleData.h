@@ -1,6 +1,7 @@
 #pragma once
 // The remote tuning values ("title data") of the cloud back-end, with the defaults the game
 // plays with until (or unless) the cloud answers.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ class PlayFabTitleData {
   static inline const std::string KeyInterstitialInterval = "interstitialAdsInterval";
   static inline const std::string KeyReviewWinCount = "reviewWinCount";
   static inline const std::string KeyReviewStageIndex = "reviewStageIndex";
+  /// Reads every key of Keys from the title data into its field; a missing key or a text that is
+  /// not a decimal integer is logged and keeps the field.
+  void Parse(const std::map<std::string, std::string>& data);
+  /// Stores the integer of data[key] in field; false (logged) when the key is missing or its text
+  /// is not a decimal integer (the field keeps its value).
+  static bool SetIntValue(const std::map<std::string, std::string>& data, const std::string& key, int& field);
+
   /// Every key, in field order.
   static inline const std::vector<std::string> Keys = {KeyRewardAdsAdmob, KeyRewardAdsHost,   KeyRewardAdsPangle,
                                                        KeyInterAdsAdmob,  KeyInterAdsPangle,  KeyInterstitialInterval,

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "screens/TitleSc.h"
 #include "store/AdsManager.h"
+#include "store/PlayFabManager.h"
 #include "store/Reviri_Main.h"
 #include "story/ScriptData.h"
 #include "story/StringSet.h"
@@ -20,8 +21,8 @@ using namespace engine;
 
 namespace {
 
-// The remote tuning value "reviewStageIndex" at its default, until the cloud title data is read.
-int RemoteReviewStageIndex() { return 1; }
+// The remote tuning value "reviewStageIndex" (its default until the cloud title data is read).
+int RemoteReviewStageIndex() { return PlayFabManager::CurrentTitleData().reviewStageIndex; }
 
 bool Pressed() { return Input::GetMouseButtonDown(0); }
 

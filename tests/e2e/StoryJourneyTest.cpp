@@ -59,7 +59,9 @@ TEST_F(StoryJourney, AContinueGoesStraightToTheBattleAtStage1OrAfterAPurchase) {
     std::filesystem::create_directories(data());
     std::ofstream(data() + "/settings.json") << (c.purchased ? R"({"int": {"C_sv_00_rc": 1}})" : "{}");
     auto r = Play(std::string("wait-object ") + c.jump + "\ntap " + c.jump +
-                  "\nwait-scene DemoMainContinue\nwait 30\ntap Continue_BTN\nwait-scene " + c.battle + "\n");
+                  "\nwait-scene DemoMainContinue\nwait 30\ntap Continue_BTN\nwait-scene Loading\n"
+                  "wait-object SkipButton\nwait 10\ntap SkipButton\nwait-scene " +
+                  c.battle + "\n");
     ASSERT_EQ(r.code, 0) << r.output;
     auto scenes = Scenes();
     ASSERT_GE(scenes.size(), 3u);
@@ -73,9 +75,11 @@ TEST_F(StoryJourney, AContinueGoesStraightToTheBattleAtStage1OrAfterAPurchase) {
 TEST_F(StoryJourney, AContinueAtStage3WithoutAPurchaseShowsTheCautionThenTheRewardedMovie) {
   auto r = Play(
       "wait-object S3_LAD\ntap S3_LAD\nwait-scene DemoMainContinue\nwait 30\ntap Continue_BTN\n"
-      "wait-object CautionContinue\nwait 2\ntap CautionText\nwait-scene AdRewordMovie\n");
+      "wait-object CautionContinue\nwait 2\ntap CautionText\nwait-scene Loading\n");
   ASSERT_EQ(r.code, 0) << r.output;
-  EXPECT_EQ(Scenes().back(), "AdRewordMovie");
+  auto scenes = Scenes();
+  ASSERT_GE(scenes.size(), 2u);
+  EXPECT_EQ(scenes[scenes.size() - 2], "AdRewordMovie") << "the rewarded-movie scene leads on to the loading scene";
   EXPECT_EQ(Final()["settings"]["int"]["ContinueMessage"], 1);
   auto offers = EventsOfType(lines, "analytics");
   ASSERT_EQ(offers.size(), 1u);

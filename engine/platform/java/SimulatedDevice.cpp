@@ -11,6 +11,9 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Base64.h"
 #include "engine/platform/java/Java.h"
+#include "engine/platform/java/SimulatedAdSdk.h"
+#include "engine/platform/java/SimulatedPayment.h"
+#include "engine/platform/mobile/MobileServices.h"
 
 namespace engine::java {
 namespace {
@@ -58,6 +61,7 @@ std::shared_ptr<Plugin> DeviceUtils() {
               auto image = c.StringArg(2);
               if (!text || !image) return c.BadArgument("expects (activity, String, String)");
               Log::Info("[VXCoreUtils] share dialog: " + *text + (image->empty() ? "" : " [image " + *image + "]"));
+              MobileServices::ShareImage(*image, *text, "");
               return Value();
             })
       .Static("readTextFileFromAssets",
@@ -124,9 +128,14 @@ std::shared_ptr<Plugin> Activity() {
               })
       .Instance("getContentResolver",
                 [](const Call&) -> Result<Value> { return Value(JavaObject::Make(kResolverClass)); })
-      .Instance("joinQQGroup", [](const Call&) -> Result<Value> {
-        Log::Info("[VXCoreUtils] join QQ group");
-        return Value(true);
+      .Instance("joinQQGroup",
+                [](const Call&) -> Result<Value> {
+                  Log::Info("[VXCoreUtils] join QQ group");
+                  return Value(true);
+                })
+      .Instance("ShowPP", [](const Call&) -> Result<Value> {
+        Log::Info("[VelmoraActivity] privacy policy shown");
+        return Value();
       });
   return p;
 }
@@ -196,6 +205,9 @@ void RegisterDefaultPlugins() {
   RegisterPlugin(Activity());
   RegisterPlugin(File());
   RegisterPlugin(SecureSettings());
+  RegisterPlugin(SimulatedAdSdkPlugin());
+  RegisterPlugin(SimulatedLinkOpenerPlugin());
+  RegisterSimulatedPayment();
 }
 
 }  // namespace engine::java

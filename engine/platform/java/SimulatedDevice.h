@@ -1,12 +1,16 @@
 #pragma once
 // The simulated Android device behind the Java bridge:
 //  - "com.zorbel.vxjniutils.vxcoreutils.VXCoreUtils", the publisher's device utilities: share
-//    dialog and alert dialog (logged), files packed into the application (ASSET_DIR/android/),
-//    Base64, a device checksum, the application's name and version, quitting;
+//    dialog (handed to the share sheet of MobileServices), alert dialog (logged), files packed into
+//    the application (ASSET_DIR/android/), Base64, a device checksum, the application's name and
+//    version, quitting;
 //  - the player class (kPlayerClassName) with its static field "currentActivity", and the activity
-//    (kActivityClassName) with getFilesDir(), getContentResolver() and joinQQGroup();
+//    (kActivityClassName) with getFilesDir(), getContentResolver(), joinQQGroup() and ShowPP() (the
+//    privacy policy, logged);
 //  - "java.io.File" with getPath(), getAbsolutePath() and getCanonicalPath();
-//  - "android.provider.Settings$Secure" with getString(resolver, "android_id").
+//  - "android.provider.Settings$Secure" with getString(resolver, "android_id");
+//  - the publisher's advert SDK and link opener (SimulatedAdSdk.h);
+//  - the payment plug-in (SimulatedPayment.h).
 // Other modules add their plug-ins to RegisterDefaultPlugins.
 #include <string>
 

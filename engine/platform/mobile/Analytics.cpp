@@ -22,10 +22,15 @@ void Analytics::Send(const std::string& event, const nlohmann::ordered_json& par
   if (params.is_object())
     for (auto& [k, v] : params.items()) e[k] = v;
   events().push_back(e);
-  Trace::Emit("analytics", e);
-  std::string path = Application::persistentDataPath() + "/analytics.jsonl";
+  Record("analytics", "analytics.jsonl", e);
+}
+
+void Analytics::Record(const std::string& traceType, const std::string& fileName,
+                       const nlohmann::ordered_json& record) {
+  Trace::Emit(traceType, record);
+  std::string path = Application::persistentDataPath() + "/" + fileName;
   if (std::FILE* f = std::fopen(path.c_str(), "a")) {
-    std::string line = e.dump() + "\n";
+    std::string line = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
   }

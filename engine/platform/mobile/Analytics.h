@@ -22,6 +22,9 @@ class Analytics {
   [[nodiscard]] static const std::vector<nlohmann::ordered_json>& Events();
   /// Forgets the events of this run (tests).
   static void Reset();
+  /// Traces a record under `traceType` and appends it as one JSON line to DATA_DIR/fileName
+  /// (what every analytics stand-in writes).
+  static void Record(const std::string& traceType, const std::string& fileName, const nlohmann::ordered_json& record);
 };
 
 }  // namespace engine

@@ -110,8 +110,12 @@ TEST_F(Story, ABeforeBattleScriptEndsWithATapThatLeadsThroughLoadingToTheBattle)
   ASSERT_EQ(driver->DemoEndStatus, 1);
   EXPECT_EQ(driver->ScriptID, "st1_4");
   Tap("TextBase");
-  ASSERT_TRUE(Reaches("GameMainS1"));
+  ASSERT_TRUE(Reaches("Loading"));
   EXPECT_EQ(LoadingScene::LoadingSceneName, "GameMainS1");
+  // The loading scene holds the duel until the player skips (or watches) the offered video.
+  h->Step(30);
+  Tap("SkipButton");
+  ASSERT_TRUE(Reaches("GameMainS1"));
   std::vector<std::string> scenes;
   for (auto& e : h->Events("scene")) scenes.push_back(e["name"]);
   ASSERT_GE(scenes.size(), 2u);

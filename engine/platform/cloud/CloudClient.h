@@ -1,0 +1,140 @@
+#pragma once
+// The cloud back-end client: a device login, the player's user data (key -> text) and the title
+// data (key -> text) that operators set.
+//
+// Every request is asynchronous: it returns at once and exactly one of its two callbacks runs
+// later, on the main thread, in step 2 of a frame (never inside the call that made the request).
+// Requests of one client are answered in the order they were made. A request that gets no answer
+// within the client's time-out fails with a CloudError of code Timeout; an answer that comes later
+// is dropped. Callbacks of a client that has been destroyed never run.
+//
+// Two implementations sit behind this interface: the embedded back-end (EmbeddedCloud.h, a SQLite
+// file in the data directory, the default) and a remote service over HTTP (HttpCloud.h).
+// Every request and its outcome is traced as "cloud".
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::cloud {
+
+/// What went wrong with a request.
+enum class ErrorCode {
+  /// The back-end could not be reached (file, connection).
+  ServiceUnavailable,
+  /// No answer within the time-out.
+  Timeout,
+  /// The answer was not what the protocol promises.
+  MalformedAnswer,
+  /// A user-data or title-data request before a successful login.
+  NotLoggedIn,
+  /// The back-end refused the request's content.
+  InvalidRequest,
+  /// No account for the device and the request did not ask to create one.
+  AccountNotFound,
+  /// The back-end failed on its side.
+  Internal,
+};
+
+/// The failure of a request.
+struct CloudError {
+  ErrorCode code = ErrorCode::Internal;
+  /// What failed, in a sentence.
+  std::string errorMessage;
+  /// Which request failed ("LoginWithAndroidDeviceID", "UpdateUserData", ...).
+  std::string request;
+  /// A report for the log: the request, the code's name and the message.
+  [[nodiscard]] std::string GenerateErrorReport() const;
+};
+
+/// The name of an error code ("Timeout", ...).
+[[nodiscard]] const char* ErrorCodeName(ErrorCode code);
+
+/// A login with an Android-style device identifier.
+struct LoginRequest {
+  /// The device identifier (the Android secure id, or the desktop's stable id).
+  std::string AndroidDeviceId;
+  /// The device model.
+  std::string AndroidDevice;
+  /// Create an account when none exists for the identifier.
+  bool CreateAccount = true;
+};
+
+/// The answer to a login.
+struct LoginResult {
+  /// The player's account identifier.
+  std::string PlayFabId;
+  /// Whether the account was created by this login.
+  bool NewlyCreated = false;
+};
+
+/// One user-data record.
+struct UserDataRecord {
+  std::string Value;
+};
+
+/// The records found for a user-data request (absent keys have no entry).
+struct GetUserDataResult {
+  std::map<std::string, UserDataRecord> Data;
+};
+
+/// The user-data key only operators may write: the cloud values then replace the device's.
+inline constexpr const char* kOperatorOverrideKey = "override";
+
+/// Longest key and value the back-ends accept; longer ones make the request invalid.
+inline constexpr size_t kMaxKeyBytes = 256;
+inline constexpr size_t kMaxValueBytes = 16 * 1024;
+/// Most keys one request may carry.
+inline constexpr size_t kMaxKeysPerRequest = 64;
+
+/// The checks every back-end applies to a client's user-data update; empty when it is acceptable,
+/// else the reason it is refused (a reserved key, an empty or overlong key or value, too many keys).
+[[nodiscard]] std::string CheckClientUpdate(const std::map<std::string, std::string>& data);
+/// The checks of a list of keys to read; empty when acceptable.
+[[nodiscard]] std::string CheckKeys(const std::vector<std::string>& keys);
+
+/// The client interface.
+class CloudClient {
+ public:
+  using ErrorCallback = std::function<void(const CloudError&)>;
+  virtual ~CloudClient() = default;
+
+  /// Logs the device in (creating its account when asked); later requests act for that account.
+  virtual void LoginWithAndroidDeviceID(const LoginRequest& request, std::function<void(const LoginResult&)> onSuccess,
+                                        ErrorCallback onError) = 0;
+  /// Writes user-data records of the logged-in account (all or none).
+  virtual void UpdateUserData(const std::map<std::string, std::string>& data, std::function<void()> onSuccess,
+                              ErrorCallback onError) = 0;
+  /// Reads user-data records of the logged-in account.
+  virtual void GetUserData(const std::vector<std::string>& keys,
+                           std::function<void(const GetUserDataResult&)> onSuccess, ErrorCallback onError) = 0;
+  /// Reads title data (keys without a value have no entry).
+  virtual void GetTitleData(const std::vector<std::string>& keys,
+                            std::function<void(const std::map<std::string, std::string>&)> onSuccess,
+                            ErrorCallback onError) = 0;
+  /// The account of the last successful login (empty before).
+  [[nodiscard]] virtual std::string accountId() const = 0;
+};
+
+/// Which back-end the game's client talks to, set from the command line at start.
+struct ClientSettings {
+  /// Base URL of a remote service (http or https); empty: the embedded back-end.
+  std::string baseUrl;
+  /// The embedded back-end's database file; empty: DATA_DIR/cloud.sqlite.
+  std::string databasePath;
+  /// How long a request may take before it fails with Timeout.
+  std::chrono::milliseconds timeout{8000};
+};
+
+/// The settings the game's client is made with.
+[[nodiscard]] ClientSettings& Settings();
+/// The embedded back-end's database file for the current data directory and settings.
+[[nodiscard]] std::string DatabasePath();
+/// A client as the settings say: the HTTP client when a base URL is set, else the embedded one.
+[[nodiscard]] std::unique_ptr<CloudClient> MakeClient();
+/// Adds --cloud-url URL, --cloud-db FILE and --cloud-timeout-ms N to the runner's command line.
+void RegisterCommandLine();
+
+}  // namespace engine::cloud

@@ -1,0 +1,61 @@
+#pragma once
+// The embedded cloud back-end: the client interface served by a SQLite file (CloudDatabase) on a
+// worker thread of its own, so that a busy or slow file never stalls a frame. The file is opened
+// at the first request; a file that cannot be opened fails that request with ServiceUnavailable
+// and is tried again at the next one. Requests made before the client goes away are still
+// carried out. Operators change the same file with velmora-cloud.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/platform/cloud/CloudClient.h"
+#include "engine/platform/cloud/CloudDatabase.h"
+#include "engine/platform/cloud/PendingRequests.h"
+
+namespace engine::cloud {
+
+/// The client of the embedded back-end.
+class EmbeddedCloudClient final : public CloudClient {
+ public:
+  /// A client of the database file at that path.
+  EmbeddedCloudClient(std::string databasePath, std::chrono::milliseconds timeout);
+  /// Carries out the requests already made, then stops the worker; their answers are dropped.
+  ~EmbeddedCloudClient() override;
+  EmbeddedCloudClient(const EmbeddedCloudClient&) = delete;
+  EmbeddedCloudClient& operator=(const EmbeddedCloudClient&) = delete;
+
+  void LoginWithAndroidDeviceID(const LoginRequest& request, std::function<void(const LoginResult&)> onSuccess,
+                                ErrorCallback onError) override;
+  void UpdateUserData(const std::map<std::string, std::string>& data, std::function<void()> onSuccess,
+                      ErrorCallback onError) override;
+  void GetUserData(const std::vector<std::string>& keys, std::function<void(const GetUserDataResult&)> onSuccess,
+                   ErrorCallback onError) override;
+  void GetTitleData(const std::vector<std::string>& keys,
+                    std::function<void(const std::map<std::string, std::string>&)> onSuccess,
+                    ErrorCallback onError) override;
+  [[nodiscard]] std::string accountId() const override { return account_; }
+  /// The database file.
+  [[nodiscard]] const std::string& databasePath() const { return path_; }
+
+ private:
+  /// Runs a job on the worker with the open database (null, with the reason, when it cannot open).
+  void Enqueue(std::function<void(CloudDatabase*, const std::string&)> job);
+  void Work();
+  std::string path_;
+  detail::PendingRequests pending_;
+  std::string account_;  // main thread: the last login's answer
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  // Worker only:
+  std::unique_ptr<CloudDatabase> db_;
+  std::string session_;
+  std::thread worker_;
+};
+
+}  // namespace engine::cloud

@@ -1,0 +1,73 @@
+#pragma once
+// The cloud client of a remote service over HTTP: JSON requests to a base URL, sent one at a
+// time in the order they were made, over libcurl driven from the frame loop (no thread of its
+// own). The protocol, all POST with a JSON body and a JSON answer:
+//
+//   /login            {"deviceId", "deviceModel", "createAccount"}
+//                     -> {"accountId": text, "newlyCreated": bool, "sessionTicket": text}
+//   /user-data/update {"data": {key: text}}      -> {}
+//   /user-data/get    {"keys": [key]}            -> {"data": {key: text}}
+//   /title-data/get   {"keys": [key]}            -> {"data": {key: text}}
+//
+// After a login every request carries "Authorization: Bearer <sessionTicket>". A refusal is a
+// status other than 200 with {"error": name, "message": text}. Connections have a connect and a
+// total time-out, answers a size cap (1 MiB); only http and https are spoken, redirects are not
+// followed. An answer that is not the JSON above fails with MalformedAnswer.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/platform/cloud/CloudClient.h"
+#include "engine/platform/cloud/PendingRequests.h"
+
+namespace engine::cloud {
+
+/// The client of a remote cloud service.
+class HttpCloudClient final : public CloudClient {
+ public:
+  /// Largest answer body accepted.
+  static constexpr size_t kMaxAnswerBytes = 1u << 20;
+  /// A client of the service at that base URL ("http://127.0.0.1:8080/api").
+  HttpCloudClient(std::string baseUrl, std::chrono::milliseconds timeout);
+  /// Cancels the transfer in flight; answers not yet delivered are dropped.
+  ~HttpCloudClient() override;
+  HttpCloudClient(const HttpCloudClient&) = delete;
+  HttpCloudClient& operator=(const HttpCloudClient&) = delete;
+
+  void LoginWithAndroidDeviceID(const LoginRequest& request, std::function<void(const LoginResult&)> onSuccess,
+                                ErrorCallback onError) override;
+  void UpdateUserData(const std::map<std::string, std::string>& data, std::function<void()> onSuccess,
+                      ErrorCallback onError) override;
+  void GetUserData(const std::vector<std::string>& keys, std::function<void(const GetUserDataResult&)> onSuccess,
+                   ErrorCallback onError) override;
+  void GetTitleData(const std::vector<std::string>& keys,
+                    std::function<void(const std::map<std::string, std::string>&)> onSuccess,
+                    ErrorCallback onError) override;
+  [[nodiscard]] std::string accountId() const override { return account_; }
+
+ private:
+  struct Job {
+    uint64_t id;
+    std::string path;
+    nlohmann::json body;
+    /// Reads a 200 answer: an empty string when it fits the protocol, else what is wrong.
+    std::function<std::string(const nlohmann::json&)> accept;
+  };
+  struct Transfer;
+  void Enqueue(Job job);
+  void Pump();
+  void StartNext();
+  void Finish(long status, int curlCode, const std::string& curlError);
+  std::string baseUrl_;
+  detail::PendingRequests pending_;
+  std::string account_;
+  std::string session_;
+  std::deque<Job> queue_;
+  std::unique_ptr<Transfer> transfer_;
+  std::string hookKey_;
+};
+
+}  // namespace engine::cloud

@@ -1,0 +1,314 @@
+#include "engine/platform/http/Http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/Application.h"
+
+namespace engine::http {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kHookKey = "http";
+constexpr size_t kMaxUrlLength = 8192;
+// Slack on libcurl's own overall limit, which only backs up the processing timeout kept here.
+constexpr int kOverallSlackMs = 1000;
+
+struct Transfer {
+  uint64_t id = 0;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  Request request;
+  Callback callback;
+  std::string body;
+  bool tooLarge = false;
+  Clock::time_point started;
+  std::optional<Clock::time_point> connectedAt;
+  char error[CURL_ERROR_SIZE] = {};
+};
+
+struct State {
+  CURLM* multi = nullptr;
+  Engine* owner = nullptr;
+  uint64_t nextId = 1;
+  std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Why an address is not handed to libcurl; empty when it may be.
+std::string Refusal(const std::string& url) {
+  if (url.empty()) return "no address";
+  if (url.size() > kMaxUrlLength) return "address longer than " + std::to_string(kMaxUrlLength) + " bytes";
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7F) return "address holds a space or a control character";
+  if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://"))
+    return "only http:// and https:// addresses are fetched";
+  return "";
+}
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  if (n > t->request.maxBodyBytes - std::min(t->body.size(), t->request.maxBodyBytes)) {
+    t->tooLarge = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+void Emit(const Transfer& t, const Response& r) {
+  Trace::Emit("http", {{"method", "GET"},
+                       {"url", t.request.url},
+                       {"status", r.status ? nlohmann::ordered_json(*r.status) : nlohmann::ordered_json()},
+                       {"outcome", OutcomeName(r.outcome)}});
+}
+
+void Release(Transfer& t) {
+  if (t.easy) {
+    if (S().multi) curl_multi_remove_handle(S().multi, t.easy);
+    curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
+  }
+  if (t.headers) {
+    curl_slist_free_all(t.headers);
+    t.headers = nullptr;
+  }
+}
+
+std::optional<int> StatusOf(CURL* easy) {
+  long code = 0;
+  if (easy && curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0)
+    return static_cast<int>(code);
+  return std::nullopt;
+}
+
+bool Connected(CURL* easy) {
+  curl_off_t t = 0;
+  return easy && curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0;
+}
+
+// Ends a transfer: trace, release, and its callback posted for step 2 of this frame.
+void Finish(uint64_t id, Response response, bool deliver = true) {
+  auto& transfers = S().transfers;
+  auto it = transfers.find(id);
+  if (it == transfers.end()) return;
+  std::unique_ptr<Transfer> t = std::move(it->second);
+  transfers.erase(it);
+  if (!response.status) response.status = StatusOf(t->easy);
+  if (response.outcome == Outcome::Success) response.body = std::move(t->body);
+  Emit(*t, response);
+  Release(*t);
+  if (deliver && t->callback) Engine::Post([cb = std::move(t->callback), r = std::move(response)] { cb(r); });
+}
+
+Response FromCurl(Transfer& t, CURLcode code) {
+  Response r;
+  if (code == CURLE_OK) {
+    r.outcome = Outcome::Success;
+    return r;
+  }
+  if (code == CURLE_OPERATION_TIMEDOUT) {
+    bool connected = Connected(t.easy);
+    r.outcome = connected ? Outcome::Timeout : Outcome::ConnectTimeout;
+    r.error = connected ? "the response did not arrive in time" : "the connection could not be made in time";
+    return r;
+  }
+  r.outcome = Outcome::Error;
+  if ((code == CURLE_WRITE_ERROR && t.tooLarge) || code == CURLE_FILESIZE_EXCEEDED) {
+    r.error = "response body larger than " + std::to_string(t.request.maxBodyBytes) + " bytes";
+    return r;
+  }
+  r.error = curl_easy_strerror(code);
+  if (t.error[0]) r.error += std::string(": ") + t.error;
+  return r;
+}
+
+void Pump() {
+  State& s = S();
+  if (s.transfers.empty() || !s.multi) return;
+  int running = 0;
+  curl_multi_perform(s.multi, &running);
+  if (running > 0 && !Application::hasWindow()) {
+    int waitMs = std::clamp(static_cast<int>(Time::unscaledDeltaTime * 1000.0f), 0, 50);
+    if (waitMs > 0) {
+      curl_multi_poll(s.multi, nullptr, 0, waitMs, nullptr);
+      curl_multi_perform(s.multi, &running);
+    }
+  }
+  std::vector<std::pair<uint64_t, CURLcode>> done;
+  int left = 0;
+  while (CURLMsg* m = curl_multi_info_read(s.multi, &left)) {
+    if (m->msg != CURLMSG_DONE) continue;
+    char* priv = nullptr;
+    curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, &priv);
+    if (auto* t = reinterpret_cast<Transfer*>(priv)) done.emplace_back(t->id, m->data.result);
+  }
+  for (auto& [id, code] : done) {
+    auto it = s.transfers.find(id);
+    if (it != s.transfers.end()) Finish(id, FromCurl(*it->second, code));
+  }
+  // The processing timeout runs from the moment the connection was made.
+  Clock::time_point now = Clock::now();
+  std::vector<uint64_t> late;
+  for (auto& [id, t] : s.transfers) {
+    if (!t->connectedAt) {
+      curl_off_t us = 0;
+      if (curl_easy_getinfo(t->easy, CURLINFO_CONNECT_TIME_T, &us) == CURLE_OK && us > 0)
+        t->connectedAt = t->started + std::chrono::microseconds(us);
+    }
+    if (t->connectedAt && now - *t->connectedAt > std::chrono::milliseconds(t->request.processingTimeoutMs))
+      late.push_back(id);
+  }
+  for (uint64_t id : late) {
+    Response r;
+    r.outcome = Outcome::Timeout;
+    r.error = "the response did not arrive in time";
+    Finish(id, std::move(r));
+  }
+}
+
+void Refuse(const Request& request, const std::string& why, Callback callback) {
+  Response r;
+  r.outcome = Outcome::Error;
+  r.error = "refused: " + why;
+  Transfer t;
+  t.request = request;
+  Emit(t, r);
+  Log::Warning("http: " + r.error + " (" + request.url.substr(0, 200) + ")");
+  if (callback) Engine::Post([cb = std::move(callback), r = std::move(r)] { cb(r); });
+}
+
+}  // namespace
+
+const char* OutcomeName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::Success: return "success";
+    case Outcome::Error: return "error";
+    case Outcome::Aborted: return "aborted";
+    case Outcome::ConnectTimeout: return "connect_timeout";
+    case Outcome::Timeout: return "timeout";
+  }
+  return "error";
+}
+
+uint64_t HttpClient::Get(Request request, Callback callback) {
+  Engine* engine = Engine::Current();
+  if (!engine) {
+    Log::Error("http: no engine runs; " + request.url.substr(0, 200) + " was not requested");
+    return 0;
+  }
+  State& s = S();
+  if (s.owner != engine) {
+    Shutdown();  // requests of an engine that has gone have nobody left to answer
+    s.owner = engine;
+  }
+  if (!engine->HasHook(Phase::Input, kHookKey)) engine->SetHook(Phase::Input, kHookKey, [] { Pump(); });
+  if (std::string why = Refusal(request.url); !why.empty()) {
+    Refuse(request, why, std::move(callback));
+    return s.nextId++;
+  }
+  GlobalInit();
+  if (!s.multi) s.multi = curl_multi_init();
+  auto t = std::make_unique<Transfer>();
+  t->id = s.nextId++;
+  t->request = std::move(request);
+  t->callback = std::move(callback);
+  t->started = Clock::now();
+  t->easy = curl_easy_init();
+  if (!s.multi || !t->easy) {
+    Response r;
+    r.error = "the HTTP client could not be set up";
+    Refuse(t->request, r.error, std::move(t->callback));
+    if (t->easy) curl_easy_cleanup(t->easy);
+    return t->id;
+  }
+  const Request& q = t->request;
+  CURL* e = t->easy;
+  curl_easy_setopt(e, CURLOPT_URL, q.url.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<char*>(t.get()));
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(q.maxBodyBytes));
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, q.maxRedirects)));
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, q.connectTimeoutMs)));
+  curl_easy_setopt(
+      e, CURLOPT_TIMEOUT_MS,
+      static_cast<long>(std::max(1, q.connectTimeoutMs) + std::max(1, q.processingTimeoutMs) + kOverallSlackMs));
+  std::string agent = Application::productName() + "/" + Application::version();
+  curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
+  t->headers = curl_slist_append(t->headers, "Cache-Control: no-cache");
+  t->headers = curl_slist_append(t->headers, "Pragma: no-cache");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  uint64_t id = t->id;
+  if (curl_multi_add_handle(s.multi, e) != CURLM_OK) {
+    Release(*t);
+    Refuse(t->request, "the transfer could not be started", std::move(t->callback));
+    return id;
+  }
+  s.transfers.emplace(id, std::move(t));
+  return id;
+}
+
+bool HttpClient::Abort(uint64_t id) {
+  if (!S().transfers.contains(id)) return false;
+  Response r;
+  r.outcome = Outcome::Aborted;
+  r.error = "the request was cancelled";
+  Finish(id, std::move(r));
+  return true;
+}
+
+size_t HttpClient::inFlight() { return S().transfers.size(); }
+
+void HttpClient::Shutdown() {
+  std::vector<uint64_t> ids;
+  for (auto& [id, t] : S().transfers) ids.push_back(id);
+  for (uint64_t id : ids) {
+    Response r;
+    r.outcome = Outcome::Aborted;
+    r.error = "the engine stopped";
+    Finish(id, std::move(r), false);
+  }
+  S().owner = nullptr;
+}
+
+}  // namespace engine::http

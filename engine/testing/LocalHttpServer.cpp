@@ -1,0 +1,205 @@
+#include "engine/testing/LocalHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace engine::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kMaxHead = 64 * 1024;
+constexpr size_t kMaxBody = 1u << 20;
+constexpr int kReadTimeoutMs = 5000;
+
+const char* Reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+  }
+}
+
+// Writes everything; false when the peer has gone or the server stops.
+bool SendAll(int fd, const std::string& data, const std::atomic<bool>& stop) {
+  size_t sent = 0;
+  while (sent < data.size() && !stop) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return sent == data.size();
+}
+
+// Reads more bytes within the time limit; false when the peer closed, failed or was too slow.
+bool ReadMore(int fd, std::string& buffer) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, kReadTimeoutMs) <= 0) return false;
+  char chunk[4096];
+  ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+  if (n <= 0) return false;
+  buffer.append(chunk, static_cast<size_t>(n));
+  return true;
+}
+
+// Waits in small steps until the time is up, the server stops or (when watching) the peer hangs up.
+void Wait(int fd, int ms, const std::atomic<bool>& stop, bool untilPeerCloses) {
+  auto until = Clock::now() + std::chrono::milliseconds(ms);
+  while (!stop && Clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10) > 0 && untilPeerCloses) {
+      char c;
+      if (::recv(fd, &c, 1, MSG_PEEK) <= 0) return;
+    }
+  }
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Chunk(const std::string& data) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return size + data + "\r\n";
+}
+
+}  // namespace
+
+LocalHttpServer::LocalHttpServer(Handler handler, int lifetimeSeconds, int maxRequests) : handler_(std::move(handler)) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this, lifetimeSeconds, maxRequests] { Serve(lifetimeSeconds, maxRequests); });
+}
+
+LocalHttpServer::~LocalHttpServer() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  for (auto& w : workers_)
+    if (w.joinable()) w.join();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string LocalHttpServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::vector<HttpRequest> LocalHttpServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void LocalHttpServer::Serve(int lifetimeSeconds, int maxRequests) {
+  auto end = Clock::now() + std::chrono::seconds(lifetimeSeconds);
+  int accepted = 0;
+  while (!stop_ && Clock::now() < end && accepted < maxRequests) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    ++accepted;
+    workers_.emplace_back([this, client] {
+      Handle(client);
+      ::close(client);
+    });
+  }
+}
+
+void LocalHttpServer::Handle(int client) {
+  std::string buffer;
+  size_t headEnd;
+  while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+    if (stop_ || buffer.size() > kMaxHead || !ReadMore(client, buffer)) return;
+  }
+  HttpRequest req;
+  std::string head = buffer.substr(0, headEnd);
+  size_t lineEnd = head.find("\r\n");
+  std::string first = head.substr(0, lineEnd);
+  size_t s1 = first.find(' '), s2 = first.find(' ', s1 + 1);
+  if (s1 == std::string::npos || s2 == std::string::npos) return;
+  req.method = first.substr(0, s1);
+  req.path = first.substr(s1 + 1, s2 - s1 - 1);
+  size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+  while (pos < head.size()) {
+    size_t end = head.find("\r\n", pos);
+    if (end == std::string::npos) end = head.size();
+    std::string line = head.substr(pos, end - pos);
+    if (size_t colon = line.find(':'); colon != std::string::npos) {
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+      req.headers[Lower(line.substr(0, colon))] = value;
+    }
+    pos = end + 2;
+  }
+  size_t length = 0;
+  if (auto it = req.headers.find("content-length"); it != req.headers.end())
+    length = static_cast<size_t>(std::strtoull(it->second.c_str(), nullptr, 10));
+  if (length > kMaxBody) return;
+  req.body = buffer.substr(headEnd + 4);
+  while (req.body.size() < length)
+    if (stop_ || !ReadMore(client, req.body)) return;
+  req.body.resize(length);
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(req);
+  }
+  HttpResponse res = handler_ ? handler_(req) : HttpResponse(404, "{}");
+  if (res.delayMs > 0) Wait(client, res.delayMs, stop_, false);
+  if (res.hang) Wait(client, 24 * 3600 * 1000, stop_, true);
+  if (res.hangUp || res.hang || stop_) return;
+  if (!res.raw.empty()) {
+    SendAll(client, res.raw, stop_);
+    return;
+  }
+  bool chunked = res.chunked || res.streamBytes > 0;
+  std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) +
+                    "\r\nContent-Type: " + res.contentType + "\r\n";
+  for (auto& [k, v] : res.headers) out += k + ": " + v + "\r\n";
+  if (chunked)
+    out += "Transfer-Encoding: chunked\r\n";
+  else if (!res.noLength)
+    out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+  out += "Connection: close\r\n\r\n";
+  if (!chunked) {
+    SendAll(client, out + res.body, stop_);
+    return;
+  }
+  if (!res.body.empty()) out += Chunk(res.body);
+  if (!SendAll(client, out, stop_)) return;
+  const std::string filler(16 * 1024, 'x');
+  for (size_t left = res.streamBytes; left > 0 && !stop_;) {
+    size_t n = std::min(left, filler.size());
+    if (!SendAll(client, Chunk(filler.substr(0, n)), stop_)) return;
+    left -= n;
+  }
+  SendAll(client, "0\r\n\r\n", stop_);
+}
+
+}  // namespace engine::testing

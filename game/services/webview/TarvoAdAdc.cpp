@@ -1,0 +1,133 @@
+#include "services/webview/TarvoAdAdc.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/UrlOpener.h"
+#include "engine/platform/http/Http.h"
+#include "services/webview/TarvoAdMsgParser.h"
+#include "store/GameConsts.h"
+
+using engine::http::HttpClient;
+using engine::http::Outcome;
+using engine::http::Response;
+
+namespace com::zorbel::vornaks {
+namespace {
+
+// Logs a request that did not finish with an answer and returns the failure text.
+std::string FailureText(const Response& r) {
+  switch (r.outcome) {
+    case Outcome::Aborted: engine::Log::Warning("Request Aborted!"); return "Request Aborted!";
+    case Outcome::ConnectTimeout: engine::Log::Error("Connection Timed Out!"); return "Connection Timed Out!";
+    case Outcome::Timeout:
+      engine::Log::Error("Processing the request Timed Out!");
+      return "Processing the request Timed Out!";
+    case Outcome::Error:
+    case Outcome::Success: break;
+  }
+  std::string text = "Request Finished with Error! " + (r.error.empty() ? std::string("No Exception") : r.error);
+  engine::Log::Error(text);
+  return text;
+}
+
+// The failure of an answer whose status is not a success.
+std::string StatusText(const Response& r) {
+  std::string text = "Request Finished with status " + std::to_string(r.status.value_or(0));
+  engine::Log::Error(text);
+  return text;
+}
+
+// Whether a request ended with an answer of a success status; otherwise the failure is logged
+// and handed to onFail.
+bool Answered(const Response& r, const TarvoAdAdc::TextAction& onFail) {
+  if (r.succeeded()) return true;
+  std::string text = r.outcome == Outcome::Success ? StatusText(r) : FailureText(r);
+  if (onFail) onFail(text);
+  return false;
+}
+
+}  // namespace
+
+std::string TarvoAdAdc::TrimTrailing(std::string body) {
+  while (!body.empty()) {
+    char c = body.back();
+    if (c != '\r' && c != '\n' && c != ' ' && c != ';' && c != ',') break;
+    body.pop_back();
+  }
+  return body;
+}
+
+std::string TarvoAdAdc::EndpointUrl(const std::vector<std::pair<std::string, std::string>>& query) {
+  std::string host = GameConsts::settings().serviceHost;
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  std::string url = host + "/ads/";
+  char sep = '?';
+  for (auto& [k, v] : query) {
+    url += sep + k + "=" + engine::UrlOpener::EscapeDataString(v);
+    sep = '&';
+  }
+  return url;
+}
+
+void TarvoAdAdc::FetchTarvoAdcInfo(const std::string& packageName, const std::string& channelName,
+                                   std::function<void(const webview::WebAdInfo&)> onSuccess, TextAction onFail) {
+  std::string p = engine::Application::platform() == engine::RuntimePlatform::IPhone ? "ios" : "android";
+  std::string url = EndpointUrl({{"p", p}, {"b", packageName}, {"f", "json"}, {"c", channelName}});
+  HTTPReqJson(
+      url,
+      [onSuccess, onFail](const std::string& text) {
+        std::string error;
+        auto info = TarvoAdMsgParser::TryParseJson(text, &error);
+        if (!info) {
+          if (onFail) onFail(error);
+          return;
+        }
+        if (onSuccess) onSuccess(*info);
+      },
+      onFail);
+}
+
+void TarvoAdAdc::HTTPReqJson(const std::string& uri, TextAction onSuccess, TextAction onFail) {
+  engine::http::Request request;
+  request.url = uri;
+  request.connectTimeoutMs = 2000;
+  request.processingTimeoutMs = 2000;
+  request.maxBodyBytes = kMaxJsonBytes;
+  HttpClient::Get(std::move(request),
+                  [onSuccess = std::move(onSuccess), onFail = std::move(onFail)](const Response& r) {
+                    if (!Answered(r, onFail)) return;
+                    std::string text = TrimTrailing(r.body);
+                    if (text.size() >= 2 && text.front() == '{' && text.back() == '}') {
+                      if (onSuccess) onSuccess(text);
+                    } else if (onFail) {
+                      onFail("not a valid json");
+                    }
+                  });
+}
+
+void TarvoAdAdc::HTTPFetchTexture(engine::GameObject* parent, const std::string& url, PictureAction onSuccess,
+                                  TextAction onFail) {
+  engine::http::Request request;
+  request.url = url;
+  request.connectTimeoutMs = 10000;
+  request.processingTimeoutMs = 10000;
+  request.maxBodyBytes = kMaxPictureBytes;
+  engine::Ref<engine::GameObject> owner(parent);
+  HttpClient::Get(std::move(request),
+                  [owner, url, onSuccess = std::move(onSuccess), onFail = std::move(onFail)](const Response& r) {
+                    if (!Answered(r, onFail)) return;
+                    auto picture = std::make_shared<engine::Texture2D>(0, 0);
+                    std::vector<uint8_t> bytes(r.body.begin(), r.body.end());
+                    if (!picture->LoadImage(bytes, kMaxPictureSide, kMaxPictureSide) || picture->width() <= 0 ||
+                        picture->height() <= 0) {
+                      std::string text = "The picture could not be decoded: " + url.substr(0, 200);
+                      engine::Log::Warning(text);
+                      if (onFail) onFail(text);
+                      return;
+                    }
+                    picture->name = url.substr(0, 200);
+                    if (onSuccess) onSuccess(owner.get(), std::move(picture));
+                  });
+}
+
+}  // namespace com::zorbel::vornaks

@@ -1,0 +1,154 @@
+// The store screen: the first visit, purchases through the package's dialog, the buttons by
+// language, the panels' press rules and purchases that complete while the screen is busy.
+#include "StoreFixture.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/iap/InAppPurchasing.h"
+
+namespace {
+
+using engine::PlayerPrefs;
+
+using StoreMainTest = StoreFixture;
+
+TEST_F(StoreMainTest, AFirstVisitShowsNothingOwned) {
+  OpenStore();
+  EXPECT_EQ(Label("ItemCount1"), "0");
+  EXPECT_EQ(Label("ItemCount2"), "0");
+  EXPECT_EQ(Label("ItemCount3"), "0");
+  EXPECT_EQ(Store()->StoreStatus, 0);
+  EXPECT_EQ(HelkaState(), "Wait");
+  EXPECT_FALSE(Shown("ThanksMessage"));
+  // The package wrote each product's price; the label shows it in the game's font.
+  EXPECT_EQ(Label("BuyItem1/ItemPrice"), engine::iap::Catalog::Find("com.velmora.game.donation.tea")->price);
+  EXPECT_EQ(Label("BuyItem2/ItemName"), "A slice of tart");
+}
+
+TEST_F(StoreMainTest, BuyingItem2TwiceCountsStoresSendsAndCheersEachTime) {
+  OpenStore();
+  int goods = 0;
+  std::string last = HelkaState();
+  auto watch = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      h->Step();
+      std::string now = HelkaState();
+      if (now == "Good" && last != "Good") ++goods;
+      last = now;
+    }
+  };
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    Buy(2);
+    EXPECT_EQ(Store()->StoreStatus, 3);
+    EXPECT_TRUE(Shown("ThanksMessage"));
+    EXPECT_FALSE(Store()->ItemsBtn[0]->interactable);
+    EXPECT_EQ(Label("ItemCount2"), std::to_string(round));
+    TapAt({0, -900, 0});  // any press closes the message
+    EXPECT_FALSE(Shown("ThanksMessage"));
+    EXPECT_EQ(Store()->StoreStatus, 0);
+    watch(150);
+    EXPECT_EQ(goods, round);
+    EXPECT_EQ(HelkaState(), "Wait") << "back to waiting once Good has played through";
+  }
+  EXPECT_EQ(PlayerPrefs::GetInt("adsItem2"), 2);
+  EXPECT_EQ(PlayerPrefs::GetInt("C_sv_00_rc"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("adsItem1"), 0);
+  EXPECT_FALSE(PlayerPrefs::dirty()) << "each purchase is written to disk at once";
+  ASSERT_EQ(cloud->updates.size(), 2u);
+  EXPECT_EQ(cloud->updates[0], (std::map<std::string, std::string>{{"adsItem2", "1"}, {"C_sv_00_rc", "1"}}));
+  EXPECT_EQ(cloud->updates[1], (std::map<std::string, std::string>{{"adsItem2", "2"}, {"C_sv_00_rc", "1"}}));
+  EXPECT_EQ(h->CountLog("Item2を購入"), 2);
+  EXPECT_EQ(engine::iap::Purchasing::ReceiptCount("com.velmora.game.donation.tartslice"), 2);
+}
+
+TEST_F(StoreMainTest, ACancelledPurchaseChangesNothing) {
+  OpenStore();
+  Tap("BuyItem1");
+  h->Step();
+  Tap("IapCancel");
+  h->Step(2);
+  EXPECT_FALSE(Shown("IapDialog"));
+  EXPECT_FALSE(PlayerPrefs::HasKey("adsItem1"));
+  EXPECT_EQ(Store()->StoreStatus, 0);
+  EXPECT_TRUE(cloud->updates.empty());
+}
+
+TEST_F(StoreMainTest, TheLegalNoticeIsOfferedInJapaneseOnlyAndRestoringNever) {
+  const std::pair<const char*, bool> cases[] = {{"ja", true},       {"en", false}, {"zh-Hant", false},
+                                                {"zh-Hans", false}, {"ko", false}, {"fr", false}};
+  for (auto& [language, legal] : cases) {
+    SCOPED_TRACE(language);
+    OpenStore(language);
+    EXPECT_EQ(Shown("TokuSho_BTN"), legal);
+    EXPECT_FALSE(Shown("Restore_BTN"));
+    EXPECT_TRUE(Shown("Policy_BTN"));
+    EXPECT_TRUE(Shown("BuyItem3"));
+  }
+}
+
+TEST_F(StoreMainTest, ThePolicyPanelClosesOnlyOnItsButtonTheLegalNoticeOnAnyPress) {
+  OpenStore("ja");
+  Tap("Policy_BTN");
+  EXPECT_EQ(Store()->StoreStatus, 1);
+  EXPECT_TRUE(Shown("PolicyPanel"));
+  for (auto& b : Store()->ItemsBtn) EXPECT_FALSE(b->interactable);
+  TapAt({0, 700, 0});  // the backdrop
+  TapAt({0, 0, 0});    // the card
+  EXPECT_EQ(Store()->StoreStatus, 1);
+  EXPECT_TRUE(Shown("PolicyPanel"));
+  Tap("PolicyClose");
+  EXPECT_EQ(Store()->StoreStatus, 0);
+  EXPECT_FALSE(Shown("PolicyPanel"));
+  for (auto& b : Store()->ItemsBtn) EXPECT_TRUE(b->interactable);
+
+  Tap("TokuSho_BTN");
+  EXPECT_EQ(Store()->StoreStatus, 2);
+  EXPECT_TRUE(Shown("TokuShoPanel"));
+  TapAt({300, 700, 0});
+  EXPECT_EQ(Store()->StoreStatus, 0);
+  EXPECT_FALSE(Shown("TokuShoPanel"));
+
+  Tap("End_BTN");
+  h->Step();
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "TitleScene");
+}
+
+TEST_F(StoreMainTest, APurchaseCompletedWhileTheScreenIsBusyIsCountedAndThankedAfterwards) {
+  struct Case {
+    const char* name;
+    std::function<void(StoreFixture&)> enter;
+    int state;
+    std::function<void(StoreFixture&)> leave;
+  };
+  const Case cases[] = {
+      {"policy panel", [](StoreFixture& f) { f.Tap("Policy_BTN"); }, 1, [](StoreFixture& f) { f.Tap("PolicyClose"); }},
+      {"legal notice", [](StoreFixture& f) { f.Tap("TokuSho_BTN"); }, 2,
+       [](StoreFixture& f) {
+         f.TapAt({0, 700, 0});
+       }},
+      {"thank-you message", [](StoreFixture& f) { f.Store()->PurchaseItem3_OK(); }, 3,
+       [](StoreFixture& f) {
+         f.TapAt({0, 700, 0});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenStore("ja");
+    c.enter(*this);
+    ASSERT_EQ(Store()->StoreStatus, c.state);
+    size_t sentBefore = cloud->updates.size();
+    Store()->PurchaseItem1_OK();
+    EXPECT_EQ(PlayerPrefs::GetInt("adsItem1"), 1) << "counted at once";
+    EXPECT_EQ(PlayerPrefs::GetInt("C_sv_00_rc"), 1);
+    EXPECT_EQ(Label("ItemCount1"), "1");
+    EXPECT_EQ(cloud->updates.size(), sentBefore + 1);
+    EXPECT_EQ(cloud->updates.back(), (std::map<std::string, std::string>{{"adsItem1", "1"}, {"C_sv_00_rc", "1"}}));
+    EXPECT_EQ(Store()->StoreStatus, c.state) << "the screen stays as it is";
+    c.leave(*this);
+    EXPECT_EQ(Store()->StoreStatus, 3) << "the thanks follows once the screen is free";
+    EXPECT_TRUE(Shown("ThanksMessage"));
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Save();
+  }
+}
+
+}  // namespace
