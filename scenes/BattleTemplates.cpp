@@ -10,6 +10,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "scenes/BattleScenes.h"
+#include "scenes/Figures.h"
 
 using engine::AnimationLibrary;
 using engine::Animator;
@@ -100,33 +101,15 @@ GameObject* HeroineTemplate() {
 // A face overlay on the rival's head, hidden until the battle shows it.
 GameObject* Overlay(Transform* head, const std::string& name, const std::string& art, Vector3 at,
                     const std::string& extra = "", Vector3 extraAt = {}) {
-  SpriteRenderer* sr = Part(head, name, art, at, 16);
-  if (!extra.empty()) Part(sr->transform(), "Extra", extra, extraAt, 17);
+  SpriteRenderer* sr = Part(head, name, art, at, 8 + kOverlayLayer);
+  if (!extra.empty()) Part(sr->transform(), "Extra", extra, extraAt, 8 + kOverlayLayer + 1);
   sr->gameObject()->SetActive(false);
   return sr->gameObject();
 }
 
-// How each rival is drawn: her own body, arms, hair and headwear (battle/r<stage>_*.svg) on the
-// shared face, with these few differences.
-struct RivalArt {
-  float shoulderX;  // shoulder joints at (±shoulderX, -250) of the body
-  Color skin;       // tint of the shared face and neck
-  float starsY;     // height of the stun stars' ring above the head's centre
-};
-constexpr Color kFair = Color::white();
-const RivalArt kRivalArt[kBattleStages] = {
-    {205, kFair, 350},                      // Dot: cap
-    {240, Color{0.89f, 0.72f, 0.6f}, 345},  // Bruna: bandana, broad shoulders, tanned
-    {205, kFair, 335},                      // Odette: bow
-    {205, kFair, 410},                      // Sabine: shako and plume
-    {215, kFair, 425},                      // Magda: crown
-};
-
 GameObject* RivalTemplate(int stage) {
   const FighterTuning& tuning = FighterTuning::Get();
   const RivalLook& look = tuning.looks[static_cast<size_t>(stage)];
-  const RivalArt& art = kRivalArt[stage];
-  const std::string r = "r" + std::to_string(stage + 1) + "_";
   GameObject* root = GameObject::Create("Rival" + std::to_string(stage + 1));
   auto* e = root->AddComponent<EnemyParamator>();
   static_cast<EnemyNumbers&>(*e) = tuning.rivals[static_cast<size_t>(stage)];
@@ -141,26 +124,11 @@ GameObject* RivalTemplate(int stage) {
   anime->AddComponent<::AnimationEvent>();
   anime->AddComponent<MotionFeel>();
   Transform* a = anime->transform();
-  // Arms hang from the shoulder joint near the top of their picture (160 x 420, joint 40 down).
-  const engine::Vector2 shoulder{0.5f, 1 - 40.0f / 420};
-  Part(a, "Neck", "rival_neck", {0, -190, 0}, 9, {0.5f, 0.5f}, art.skin);
-  Part(a, "Body", r + "body", {0, -420, 0}, 10);
-  Part(a, "ArmR", r + "arm", {-art.shoulderX, -250, 0}, 13, shoulder);
-  Part(a, "ArmL", r + "arm", {art.shoulderX, -250, 0}, 13, shoulder)->flipX = true;
-  GameObject* head = GameObject::Create("Head", a);
-  Transform* h = head->transform();
-  // The head's layers share one 640 x 760 frame whose head centre is 40 below the middle.
-  const Vector3 layer{0, 40, 0};
-  Part(h, "HairBack", r + "hair_back", layer, 8);
-  Part(h, "Face", "rival_face", {0, 0, 0}, 12, {0.5f, 0.5f}, art.skin);
-  Part(h, "Eyes", "rival_eyes_normal", {0, 10, 0}, 13)->transform()->localScale = {1.15f, 1.15f, 1};
-  Part(h, "Mouth", "rival_mouth_normal", {0, -120, 0}, 13);
-  Part(h, "HairFront", r + "hair_front", layer, 14);
-  Part(h, "Hat", r + "hat", layer, 15);
+  Transform* h = BuildFigure(a, stage + 1, 8);
   const Vector3 cheek{90, -60, 0};
   std::array<GameObject*, 3> normal = {Overlay(h, "face2_n", "face2", cheek), Overlay(h, "face3_n", "face3", cheek),
                                        Overlay(h, "face4_n", "face4", cheek)};
-  const Vector3 stars{-cheek.x, art.starsY - cheek.y, 0};
+  const Vector3 stars{-cheek.x, LookOf(stage + 1).starsY - cheek.y, 0};
   GameObject* face2p = Overlay(h, "face2_p", "face2", cheek, "face_stun0", stars);
   GameObject* face3p = Overlay(h, "face3_p", "face3", cheek, "face_stun0", stars);
   GameObject* face4p = Overlay(h, "face4_p", "face4", cheek, "face_stun0", stars);
