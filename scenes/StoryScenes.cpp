@@ -6,6 +6,7 @@
 #include "core/StartUp.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "scenes/ArtParts.h"
 #include "scenes/Build.h"
 #include "scenes/Scenes.h"
 #include "scenes/StoryParts.h"
@@ -36,6 +37,7 @@ GameObject* KeyButton(Transform* parent, const std::string& tag, const std::stri
   Button* button = MakeButton(parent, tag, tag, "", position, size);
   if (Transform* caption = button->transform()->Find("Text"))
     caption->gameObject()->AddComponent<StringSetText>()->ID_Name = key;
+  StyleButton(button, tag == "Continue_BTN" ? ButtonFace::Pink : ButtonFace::Gold);
   return button->gameObject();
 }
 
@@ -43,7 +45,6 @@ namespace {
 
 const Color kInk = Color::FromBytes(59, 31, 43);
 const Color kPaper = Color::FromBytes(255, 240, 232);
-const Color kWindow{0.23f, 0.12f, 0.17f, 0.86f};
 
 // The game's music pieces the story scenes put in their own order.
 enum Music { kTitleMusic = 0, kStoryMusic = 1, kEndingMusic = 3, kContinueMusic = 4 };
@@ -68,7 +69,7 @@ void BuildStory(StoryKind kind) {
   AudioControllor* audio = MakeAudio({kStoryMusic, kind == StoryKind::Continue ? kContinueMusic : kEndingMusic});
   GameObject* canvas = MakeCanvas("Canvas", 10);
   Transform* ui = canvas->transform();
-  MakeImage(ui, "TextWindow", {0, -600}, {1020, 600}, kWindow)->raycastTarget = false;
+  MakeImage(ui, "TextWindow", {0, -600}, {1020, 600}, Color::white(), "story/text_window.svg")->raycastTarget = false;
   Text* page = MakeLabel(ui, "TextBase", "", {0, -600}, {960, 540}, 46, TextAlignment::TopLeft);
   Text* line = MakeLabel(ui, "TextBase2", "", {0, -600}, {960, 540}, 46, TextAlignment::TopLeft, Color::clear());
   Image* next = MakeImage(ui, "NextBtn", {440, -860}, {80, 80}, Color::white(), "story/next.svg");
