@@ -1,15 +1,21 @@
 // The title scene and the logo scene with its hidden tuning panel.
 #include <nlohmann/json.hpp>
 
+#include "battle/Fighters.h"
 #include "battle/HelpSc.h"
+#include "core/AudioControllor.h"
 #include "core/StartUp.h"
 #include "engine/anim/Animation.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/mobile/Review.h"
+#include "engine/render/SpriteRenderer.h"
+#include "scenes/ArtParts.h"
 #include "scenes/Build.h"
+#include "scenes/Figures.h"
 #include "scenes/Scenes.h"
 #include "screens/FontAssetArray.h"
 #include "screens/LogoSc.h"
@@ -70,6 +76,7 @@ Button* TextButton(Transform* parent, const std::string& name, const std::string
   Button* button = MakeButton(parent, name, tag, "", position, size, color, fontSize);
   if (Transform* caption = button->transform()->Find("Text"))
     ShowText(caption->gameObject()->GetComponent<Text>(), key, kButton);
+  StyleButton(button, color == kRose ? ButtonFace::Pink : ButtonFace::Gold);
   return button;
 }
 
@@ -146,13 +153,45 @@ GameObject* BuildLanguageMenu(Transform* parent) {
   return panel;
 }
 
+// The title's living picture, drawn in the world under the menus: Velmora at golden hour, the
+// five rivals peeking up behind the heroine (the Queen looming at the back). The title's clips
+// move them as "Stage/...".
+void BuildTitleStage(Transform* canvas) {
+  GameObject* stage = GameObject::Create("Stage", canvas);
+  GameObject* sky = GameObject::Create("Sky", stage->transform());
+  auto* sr = sky->AddComponent<SpriteRenderer>();
+  sr->sprite = Sprite::Find("title/background.svg");
+  sr->sortingOrder = -100;
+  const struct {
+    int who;
+    float x, y, scale;
+    int order;
+  } people[] = {{kMagda, 0, 80, 0.4f, 0},      {kBruna, -250, -70, 0.36f, 10},  {kSabine, 250, -70, 0.36f, 20},
+                {kDot, -440, -140, 0.36f, 30}, {kOdette, 440, -140, 0.36f, 40}, {kHeroine, 0, -120, 0.56f, 60}};
+  for (const auto& p : people) {
+    GameObject* go =
+        GameObject::Create(p.who == kHeroine ? "Heroine" : "Rival" + std::to_string(p.who), stage->transform());
+    go->transform()->localPosition = {p.x, p.y, 0};
+    go->transform()->localScale = {p.scale, p.scale, 1};
+    BuildFigure(go->transform(), p.who, p.order);
+  }
+}
+
+// The title scene's own audio object (music piece 0 is the title's theme).
+GameObject* MakeTitleAudio() {
+  GameObject* go = GameObject::Create("TitleAudio");
+  for (int i = 0; i < 4; ++i) go->AddComponent<AudioSource>();
+  AddGameSounds(*go->AddComponent<AudioControllor>());
+  return go;
+}
+
 void BuildTitle() {
   MakeCamera(kPaper);
   GameObject::Create("FrameRate")->AddComponent<FrameRateSetting>()->FrameRateCount = 60;
 
   GameObject* title = MakeCanvas("TitleCanvas", 0);
   Transform* root = title->transform();
-  MakeStretched(root, "Background")->AddComponent<Image>()->sprite = Sprite::Find("title/background.svg");
+  BuildTitleStage(root);
   GameObject* logo = MakeRect(root, "Logo", {0, 600}, {960, 420});
   logo->AddComponent<Image>()->sprite = Sprite::Find("title/logo.svg");
   logo->GetComponent<Image>()->raycastTarget = false;
@@ -167,8 +206,6 @@ void BuildTitle() {
   for (int i = 0; i < 4; ++i) flip->sprites.push_back(Sprite::Find("ui/twinkle_" + std::to_string(i) + ".svg"));
   flip->secPerSpr = 0.15f;
   TextLabel(logo->transform(), "SubtitleText", "subtitle", {0, -250}, {900, 80}, 48, kHeading);
-  Image* heroine = MakeImage(root, "Heroine", {0, 20}, {620, 700}, Color{1, 1, 1, 0}, "title/heroine.svg");
-  heroine->raycastTarget = false;
 
   GameObject* menu = MakeRect(root, "Menu", {0, -700}, {1080, 1920});
   Transform* m = menu->transform();
@@ -186,6 +223,9 @@ void BuildTitle() {
 
   auto* animator = title->AddComponent<Animator>();
   animator->controller = AnimationLibrary::Controller("Title");
+  // The intro starts the title's music on the scene's own audio object, so that it ends with
+  // the scene.
+  title->AddComponent<::AnimationEvent>()->AdcObj = MakeTitleAudio();
   auto* sc = title->AddComponent<TitleSc>();
   sc->TitleDemo = AnimationLibrary::Clip("TitleDemo");
   sc->TitleFix = AnimationLibrary::Clip("TitleFix");

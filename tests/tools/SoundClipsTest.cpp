@@ -92,7 +92,7 @@ TEST(SoundClips, TheScenesAudioFindsEveryClipAmongTheGeneratedOnes) {
   scenes::RegisterAll();
   std::set<std::string> expected;
   for (const Expected& e : kClips) expected.insert(e.name);
-  for (const char* scene : {"GameMainS1", "StaffRoll", "DemoMainContinue"}) {
+  for (const char* scene : {"GameMainS1", "TitleScene", "StaffRoll", "DemoMainContinue"}) {
     SCOPED_TRACE(scene);
     engine::testing::Harness h;
     h.Load(scene);
