@@ -40,21 +40,51 @@ GameObject* FadeScreenTemplate() {
   return root;
 }
 
-// A burst of sparks at the origin of its object; the copy is removed after its duration.
-GameObject* SparkTemplate(const std::string& name, int count, float speed, Color color) {
+// A one-shot burst of particles at a place of the rival's head (the fighters' clips play them).
+struct SparkLook {
+  const char* sprite;
+  int count;
+  Vector3 at;  // the head's centre is the world origin in the duel
+  MinMaxCurve speed, size, lifetime;
+  Color start, end;
+  float gravity, direction, arc;
+};
+
+GameObject* SparkTemplate(const std::string& name, const SparkLook& look) {
   GameObject* go = GameObject::Create(name);
+  go->transform()->localPosition = look.at;
   auto* ps = go->AddComponent<ParticleSystem>();
-  ps->main.duration = 0.8f;
-  ps->main.startLifetime = {0.35f, 0.6f};
-  ps->main.startSpeed = {speed * 0.6f, speed};
-  ps->main.startSize = {28, 56};
-  ps->main.startColor = color;
-  ps->emission.bursts = {ParticleBurst{0, count}};
-  ps->overLifetime.endSizeFactor = 0.3f;
-  ps->sprite = Sprite::Find("art/spark.svg");
+  ps->main.duration = 1.2f;
+  ps->main.startLifetime = look.lifetime;
+  ps->main.startSpeed = look.speed;
+  ps->main.startSize = look.size;
+  ps->main.startRotation = {0, 360};
+  ps->main.startColor = look.start;
+  ps->main.gravity = look.gravity;
+  ps->emission.bursts = {ParticleBurst{0, look.count}};
+  ps->shape.direction = look.direction;
+  ps->shape.arc = look.arc;
+  ps->shape.radius = 20;
+  ps->overLifetime.endColor = look.end;
+  ps->overLifetime.endSizeFactor = 0.4f;
+  ps->overLifetime.rotationSpeed = {-360, 360};
+  ps->sprite = Sprite::Find(look.sprite);
   ps->sortingOrder = 50;
   return go;
 }
+
+// A slap: white and pink twinkles flying off the cheek.
+const SparkLook kHitSparks{
+    "art/spark.svg",           14, {95, -45, 0}, {300, 700}, {30, 64}, {0.25f, 0.45f}, Color::white(),
+    Color{1, 0.45f, 0.65f, 0}, 0,  90,           360};
+// A critical: a shower of golden stars that falls away.
+const SparkLook kCriticalSparks{
+    "art/star.svg",          24,   {95, -45, 0}, {500, 1100}, {40, 84}, {0.5f, 0.8f}, Color::FromBytes(255, 214, 80),
+    Color{1, 0.6f, 0.2f, 0}, 1400, 90,           360};
+// A stun: little stars floating up from the top of the head.
+const SparkLook kStunSparks{
+    "art/star.svg",           10,  {0, 300, 0}, {80, 180}, {24, 44}, {0.8f, 1.2f}, Color::FromBytes(255, 240, 140),
+    Color{0.7f, 0.85f, 1, 0}, -60, 90,          140};
 
 GameObject* ParticleControllorTemplate() {
   GameObject* go = GameObject::Create("ParticleControllor");
@@ -66,7 +96,8 @@ GameObject* ParticleControllorTemplate() {
 GameObject* BurstTemplate() {
   GameObject* go = GameObject::Create("Particle_Burst");
   auto* sr = go->AddComponent<SpriteRenderer>();
-  sr->sprite = Sprite::Find("art/burst.svg");
+  // One unit across at scale 1: the burst grows from a point as its scale climbs.
+  sr->sprite = Sprite::Load("art/burst.svg", 640);
   sr->sortingOrder = 60;
   go->transform()->localScale = {1, 1, 1};
   go->AddComponent<FadeSc>();
@@ -146,8 +177,8 @@ GameObject* SpecialServicesTemplate() {
 void AddGameSounds(AudioControllor& audio) {
   for (const char* m : {"bgm_title", "bgm_story", "bgm_battle", "bgm_ending", "bgm_continue"})
     audio.BGM_Clip.push_back(AudioClip::Load(std::string("sound/") + m + ".wav"));
-  for (const char* s : {"se_tap", "se_page", "se_ok", "se_win", "se_lose", "se_stun", "se_swing", "se_bloom", "se_bell",
-                        "se_rush"})
+  for (const char* s :
+       {"se_tap", "se_page", "se_ok", "se_win", "se_lose", "se_stun", "se_swing", "se_bloom", "se_bell", "se_rush"})
     audio.SE_Clip.push_back(AudioClip::Load(std::string("sound/") + s + ".wav"));
   // Hit, dodge, critical and rush slap, counter blow, blocked strike, critical blow.
   const char* battle[] = {"se_hit", "se_dodge", "se_slap_rush", "se_counter", "se_block", "se_critical_blow"};
@@ -158,11 +189,9 @@ void RegisterCoreTemplates() {
   Engine::RegisterTemplate("PublicValue", PublicValueTemplate);
   Engine::RegisterTemplate("FadeScreen", FadeScreenTemplate);
   Engine::RegisterTemplate("ParticleControllor", ParticleControllorTemplate);
-  Engine::RegisterTemplate("Particle_Hit", [] { return SparkTemplate("Particle_Hit", 14, 600, Color::white()); });
-  Engine::RegisterTemplate("Particle_Critical",
-                           [] { return SparkTemplate("Particle_Critical", 28, 900, Color::FromBytes(255, 200, 80)); });
-  Engine::RegisterTemplate("Particle_Stun",
-                           [] { return SparkTemplate("Particle_Stun", 10, 250, Color::FromBytes(180, 220, 255)); });
+  Engine::RegisterTemplate("Particle_Hit", [] { return SparkTemplate("Particle_Hit", kHitSparks); });
+  Engine::RegisterTemplate("Particle_Critical", [] { return SparkTemplate("Particle_Critical", kCriticalSparks); });
+  Engine::RegisterTemplate("Particle_Stun", [] { return SparkTemplate("Particle_Stun", kStunSparks); });
   Engine::RegisterTemplate("Particle_Burst", BurstTemplate);
   Engine::RegisterTemplate("ScenarioControllor", ScenarioTemplate);
   Engine::RegisterTemplate("FontData", FontDataTemplate);
