@@ -54,7 +54,7 @@ GameObject* SparkTemplate(const std::string& name, const SparkLook& look) {
   GameObject* go = GameObject::Create(name);
   go->transform()->localPosition = look.at;
   auto* ps = go->AddComponent<ParticleSystem>();
-  ps->main.duration = 1.2f;
+  ps->main.duration = look.lifetime.max + 0.05f;  // the copy goes when its last particle has died
   ps->main.startLifetime = look.lifetime;
   ps->main.startSpeed = look.speed;
   ps->main.startSize = look.size;
