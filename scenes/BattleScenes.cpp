@@ -86,11 +86,8 @@ GameObject* MakeAudio() {
   for (int i = 0; i < 4; ++i) go->AddComponent<engine::AudioSource>();
   auto* audio = go->AddComponent<AudioControllor>();
   AddGameSounds(*audio);
-  // The battle plays its own music as piece 0, and its effects by what happened.
+  // The battle plays its own music as piece 0.
   audio->BGM_Clip = {engine::AudioClip::Load("sound/bgm_battle.wav")};
-  const char* effects[] = {"se_slap", "se_whiff", "se_slap_critical", "se_slap", "se_guard", "se_slap_critical"};
-  for (int i = 0; i < 6; ++i)
-    audio->BattleSE_Clip[i] = engine::AudioClip::Load(std::string("sound/") + effects[i] + ".wav");
   return go;
 }
 

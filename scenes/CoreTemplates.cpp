@@ -144,11 +144,13 @@ GameObject* SpecialServicesTemplate() {
 }  // namespace
 
 void AddGameSounds(AudioControllor& audio) {
-  for (const char* m : {"bgm_title", "bgm_story", "bgm_battle", "bgm_ending"})
+  for (const char* m : {"bgm_title", "bgm_story", "bgm_battle", "bgm_ending", "bgm_continue"})
     audio.BGM_Clip.push_back(AudioClip::Load(std::string("sound/") + m + ".wav"));
-  for (const char* s : {"se_tap", "se_page", "se_ok", "se_win", "se_lose", "se_stun"})
+  for (const char* s : {"se_tap", "se_page", "se_ok", "se_win", "se_lose", "se_stun", "se_swing", "se_bloom", "se_bell",
+                        "se_rush"})
     audio.SE_Clip.push_back(AudioClip::Load(std::string("sound/") + s + ".wav"));
-  const char* battle[] = {"se_slap", "se_slap_critical", "se_whiff", "se_guard", "se_stun", "se_win"};
+  // Hit, dodge, critical and rush slap, counter blow, blocked strike, critical blow.
+  const char* battle[] = {"se_hit", "se_dodge", "se_slap_rush", "se_counter", "se_block", "se_critical_blow"};
   for (int i = 0; i < 6; ++i) audio.BattleSE_Clip[i] = AudioClip::Load(std::string("sound/") + battle[i] + ".wav");
 }
 

@@ -46,7 +46,7 @@ const Color kPaper = Color::FromBytes(255, 240, 232);
 const Color kWindow{0.23f, 0.12f, 0.17f, 0.86f};
 
 // The game's music pieces the story scenes put in their own order.
-enum Music { kTitleMusic = 0, kStoryMusic = 1, kEndingMusic = 3 };
+enum Music { kTitleMusic = 0, kStoryMusic = 1, kEndingMusic = 3, kContinueMusic = 4 };
 
 // The scene's audio object with the given music pieces in order.
 AudioControllor* MakeAudio(const std::vector<int>& music) {
@@ -64,7 +64,8 @@ enum class StoryKind { Main, Continue, TeaBreak };
 
 void BuildStory(StoryKind kind) {
   MakeCamera(kPaper);
-  AudioControllor* audio = MakeAudio({kStoryMusic, kEndingMusic});
+  // Piece 1 is the final win's music, or the sad theme of a continue.
+  AudioControllor* audio = MakeAudio({kStoryMusic, kind == StoryKind::Continue ? kContinueMusic : kEndingMusic});
   GameObject* canvas = MakeCanvas("Canvas", 10);
   Transform* ui = canvas->transform();
   MakeImage(ui, "TextWindow", {0, -600}, {1020, 600}, kWindow)->raycastTarget = false;

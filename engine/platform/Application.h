@@ -26,6 +26,9 @@ class Application {
   [[nodiscard]] static const std::string& persistentDataPath() { return dataPath_; }
   /// Read-only assets of the game.
   [[nodiscard]] static const std::string& assetPath() { return assetPath_; }
+  /// Assets the build generates (the sounds); a file found here is used before the one in
+  /// assetPath(). Empty: none.
+  [[nodiscard]] static const std::string& assetOverlayPath() { return assetOverlayPath_; }
   /// Whether the game is running in a window (false: headless).
   [[nodiscard]] static bool hasWindow() { return hasWindow_; }
   /// Whether the network is reachable (tests may switch it off).
@@ -39,6 +42,7 @@ class Application {
   static void SetSystemLanguageTag(std::string tag) { systemLanguage_ = std::move(tag); }
   static void SetPersistentDataPath(std::string path) { dataPath_ = std::move(path); }
   static void SetAssetPath(std::string path) { assetPath_ = std::move(path); }
+  static void SetAssetOverlayPath(std::string path) { assetOverlayPath_ = std::move(path); }
   static void SetHasWindow(bool on) { hasWindow_ = on; }
   static void SetInternetReachable(bool on) { reachable_ = on; }
   static void ClearQuit() { quitRequested_ = false; }
@@ -55,6 +59,7 @@ class Application {
   static inline std::string productName_ = "Velmora";
   static inline std::string dataPath_ = ".";
   static inline std::string assetPath_ = VELMORA_ASSET_DIR;
+  static inline std::string assetOverlayPath_ = VELMORA_ASSET_OVERLAY_DIR;
   static inline bool hasWindow_ = false;
   static inline bool reachable_ = true;
   static inline bool quitRequested_ = false;

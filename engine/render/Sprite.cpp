@@ -289,6 +289,11 @@ uint64_t SpriteAssets::FileId(const Sprite& sprite) {
 
 std::string SpriteAssets::Resolve(const std::string& assetPath) {
   if (!assetPath.empty() && assetPath[0] == '/') return assetPath;
+  if (const std::string& overlay = Application::assetOverlayPath(); !overlay.empty()) {
+    std::string generated = overlay + "/" + assetPath;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(generated, ec)) return generated;
+  }
   return Application::assetPath() + "/" + assetPath;
 }
 

@@ -20,7 +20,8 @@ class SpriteAssets {
   [[nodiscard]] static SDL_Surface* Bitmap(const Sprite& sprite);
   /// Identity of the file behind a sprite (sprites of one file share it), 0 for none.
   [[nodiscard]] static uint64_t FileId(const Sprite& sprite);
-  /// A full path for an asset path (absolute paths stay).
+  /// A full path for an asset path: absolute paths stay; a file the build generated (in the
+  /// asset overlay) comes before the one in the assets.
   [[nodiscard]] static std::string Resolve(const std::string& assetPath);
 };
 
