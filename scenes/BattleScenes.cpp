@@ -315,6 +315,7 @@ void BuildBattleScene(int stage, const BattleMaker& makeBattle) {
 
 void RegisterBattleScenes() {
   RegisterBattleTemplates();
+  RegisterFighterGallery();
   for (int stage = 0; stage < kBattleStages; ++stage)
     engine::SceneManager::Register("GameMainS" + std::to_string(stage + 1), [stage] {
       BuildBattleScene(stage, [](GameObject* go) { return go->AddComponent<BattleMain>(); });

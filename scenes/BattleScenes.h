@@ -17,6 +17,8 @@ using BattleMaker = std::function<BattleMain*(engine::GameObject*)>;
 void RegisterBattleScenes();
 /// Registers the fighters, backgrounds, trail and decorative templates.
 void RegisterBattleTemplates();
+/// Registers the fighter gallery scene and its --gallery switch (for looking at every pose).
+void RegisterFighterGallery();
 /// Builds the battle scene of a stage (0 to 4) with the battle component the maker adds.
 void BuildBattleScene(int stage, const BattleMaker& makeBattle);
 
