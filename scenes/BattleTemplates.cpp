@@ -180,7 +180,10 @@ GameObject* BackgroundTemplate(int stage) {
   GameObject* root = GameObject::Create("StageBackGround");
   auto* animator = root->AddComponent<Animator>();
   animator->controller = AnimationLibrary::Controller("BattleBackground");
-  Part(root->transform(), "BG", "bg_stage" + std::to_string(stage + 1), {0, 0, 0}, -100);
+  // A little larger than the screen so that the critical's camera shake (up to 40 units) never
+  // shows past the place's edges.
+  Part(root->transform(), "BG", "bg_stage" + std::to_string(stage + 1), {0, 0, 0}, -100)->transform()->localScale = {
+      1.08f, 1.08f, 1};
   SpriteRenderer* rush = Part(root->transform(), "Rush", "bg_rush", {0, 60, 0}, -90);
   rush->color = Color{1, 1, 1, 0};
   rush->transform()->localScale = {1.3f, 1.3f, 1};
