@@ -109,7 +109,7 @@ void BuildStaffRoll() {
   GameObject* plane = MakeRect(canvas->transform(), "BasePlane", {0, StaffRollSC::kLowestY}, {1000, 100});
   Transform* roll = plane->transform();
   Text* caption = KeyLabel(roll, "roll00", "roll00", {0, 0}, {1000, 120}, 72, TextAlignment::Center, kInk);
-  constexpr float kTop = -170, kStep = 150;
+  constexpr float kTop = -170, kStep = 120;
   for (int i = 1; i <= 12; ++i) {
     std::string two = (i < 10 ? "0" : "") + std::to_string(i);
     float y = kTop - static_cast<float>(i - 1) * kStep;
@@ -117,7 +117,9 @@ void BuildStaffRoll() {
     if (i <= 11)
       KeyLabel(roll, "name" + two, "name" + two, {0, y - 58}, {1000, 64}, 50, TextAlignment::Center, kInk, false);
   }
-  GameObject* end = MakeRect(roll, "EndObject", {0, -1900}, {10, 10});
+  // The roll rests at half the marker's depth: the caption then sits just under the bunting and
+  // the last line above the bottom edge.
+  GameObject* end = MakeRect(roll, "EndObject", {0, -1480}, {10, 10});
 
   auto* sc = GameObject::Create("StaffRoll")->AddComponent<StaffRollSC>();
   sc->TextBase = caption;

@@ -126,7 +126,7 @@ TEST_F(Story, DraggingTheRollStopsAtItsEndAndAtMinus800AndLeavingNeedsTwoSeconds
   Open("StaffRoll", 4, 2);
   auto* roll = engine::FindObjectOfType<StaffRollSC>();
   ASSERT_NE(roll, nullptr);
-  EXPECT_FLOAT_EQ(roll->EndLine, 950) << "half the end marker's depth";
+  EXPECT_FLOAT_EQ(roll->EndLine, 740) << "half the end marker's depth";
   ASSERT_TRUE(h->StepUntil([&] { return roll->FadeStatus == 0; }, 60));
   h->Press({0, 0, 0});
   h->Step();
