@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -31,6 +32,29 @@ bool ParseNumber(const std::string& s, T& out) {
 }
 constexpr long long kDefaultFrames = 600;
 constexpr long long kUntilSceneLimit = 60LL * 60 * 30;  // half an hour of frames
+// Percentile (0 to 1) of a list of seconds, in milliseconds.
+double PercentileMs(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return 1000 * v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+void PrintFrameReport(const std::vector<double>& intervals, const std::vector<double>& work,
+                      const engine::RenderStats& stats) {
+  double total = 0;
+  for (double d : intervals) total += d;
+  auto over = std::count_if(work.begin(), work.end(), [](double w) { return w > 1.0 / 60; });
+  std::printf(
+      "frames %zu, %.1f frames/s; interval p50 %.2f ms, p99 %.2f ms, max %.2f ms; "
+      "work p50 %.2f ms, p99 %.2f ms, max %.2f ms; %ld frames over 16.7 ms of work\n",
+      work.size(), total > 0 ? static_cast<double>(intervals.size()) / total : 0.0, PercentileMs(intervals, 0.5),
+      PercentileMs(intervals, 0.99), PercentileMs(intervals, 1), PercentileMs(work, 0.5), PercentileMs(work, 0.99),
+      PercentileMs(work, 1), static_cast<long>(over));
+  std::printf(
+      "frames drawn %lld, sprite rasterisations %lld, glyph rasterisations %lld, mesh rebuilds %lld, "
+      "draw calls in the last frame %d\n",
+      stats.framesDrawn, stats.spriteRasterisations, stats.glyphRasterisations, stats.meshRebuilds, stats.drawCalls);
+}
 }  // namespace
 
 std::string UsageText() {
@@ -49,6 +73,7 @@ std::string UsageText() {
       "  --trace FILE              write JSON lines of what happened\n"
       "  --screenshot FRAME:FILE   write a picture of that frame (PNG, or JPEG for .jpg); repeatable\n"
       "  --scene NAME              open that scene first instead of StartUp (engine checks)\n"
+      "  --frame-report            print frame timings at the end (rate, work per frame)\n"
       "  --help                    this text\n";
   for (auto& f : engine::CommandLine::Flags()) {
     std::string name = "  " + f.name + (f.takesValue() ? " " + f.valueName : "");
@@ -73,6 +98,8 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
     std::string v;
     if (a == "--headless")
       o.headless = true;
+    else if (a == "--frame-report")
+      o.frameReport = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else if (a == "--frames") {
@@ -212,6 +239,7 @@ int Run(const RunOptions& o) {
     bool reached = false;
     bool captureFailed = false;
     long long framesRun = 0;
+    std::vector<double> intervals, work;  // seconds between frame starts; seconds of step + present
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     for (long long f = 0; f < limit; ++f) {
@@ -228,18 +256,21 @@ int Run(const RunOptions& o) {
         window->PollEvents(engine);
         if (f > 0) delta = static_cast<float>(std::min(static_cast<double>(start - last) / frequency, 0.1));
       }
+      if (o.frameReport && f > 0) intervals.push_back(static_cast<double>(start - last) / frequency);
       last = start;
       player.BeforeFrame();
       engine.Step(delta);
       ++framesRun;
+      if (window) window->Present();
+      if (o.frameReport) work.push_back(static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency);
       if (window) {
-        window->Present();
         double target = 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60);
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
         if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000));
       }
       if (Application::quitRequested()) break;
     }
+    if (o.frameReport) PrintFrameReport(intervals, work, renderer.stats());
     for (auto& [frame, file] : o.screenshots)
       if (frame > framesRun) {
         Log::Error("screenshot " + file + " of frame " + std::to_string(frame) +

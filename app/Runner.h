@@ -24,6 +24,8 @@ struct RunOptions {
   /// Pictures to take: frame number (1 is the first frame) and file.
   std::vector<std::pair<long long, std::string>> screenshots;
   std::vector<std::string> gameFlags;
+  /// Print the frame timings at the end of the run.
+  bool frameReport = false;
 };
 
 /// Parses argv; on a bad option returns nullopt and sets error to a message naming it.

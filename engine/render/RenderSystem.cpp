@@ -31,9 +31,11 @@ std::vector<RenderSystem*>& alive() {
 }
 constexpr size_t kTextureBudget = 256u << 20;
 constexpr int kMaxTextureSide = 4096;
-// A sprite drawn at more sizes than this within a short time (it is being scaled) gets its
-// sizes rounded up to steps of 1/8 octave, so that it is not rasterised every frame.
-constexpr size_t kExactSizesPerSprite = 4;
+// Vector art drawn at a size near one it is already rasterised at reuses that texture, scaled by
+// the renderer: from 5 % larger down to 30 % smaller than the texture. Only the first size of a
+// sprite is rasterised exactly; later sizes get 15 % headroom, so that a fighter squashing and
+// stretching by a tenth is rasterised a few times in all, not every frame.
+constexpr float kReuseUp = 1.05f, kReuseDown = 1.3f, kHeadroom = 1.15f;
 
 struct Key {
   uint64_t id;
@@ -57,12 +59,6 @@ struct PageTexture {
   uint64_t generation = 0;
 };
 
-int Bucket(float px) {
-  if (px <= 16) return std::max(1, static_cast<int>(std::ceil(px)));
-  float steps = std::ceil(std::log2(px) * 8.0f);
-  return static_cast<int>(std::ceil(std::exp2(steps / 8.0f)));
-}
-
 SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
   if (t) {
@@ -76,7 +72,7 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
 struct RenderSystem::Impl {
   SDL_Renderer* renderer = nullptr;
   std::unordered_map<Key, TexEntry, KeyHash> textures;
-  std::unordered_map<uint64_t, std::vector<std::pair<int, long long>>> sizesSeen;  // sprite -> (w, frame)
+  std::unordered_map<uint64_t, std::vector<Key>> variants;  // sprite -> the sizes it is rasterised at
   std::vector<PageTexture> pages;
   size_t bytes = 0;
 
@@ -88,7 +84,7 @@ struct RenderSystem::Impl {
     for (auto& p : pages)
       if (p.texture) SDL_DestroyTexture(p.texture);
     pages.clear();
-    sizesSeen.clear();
+    variants.clear();
     bytes = 0;
   }
   void Evict(long long frame) {
@@ -103,6 +99,8 @@ struct RenderSystem::Impl {
       bytes -= it->second.bytes;
       SDL_DestroyTexture(it->second.texture);
       textures.erase(it);
+      auto v = variants.find(k.id);
+      if (v != variants.end()) std::erase(v->second, k);
     }
   }
   TexEntry* Insert(const Key& k, SDL_Texture* t, int w, int h, long long frame) {
@@ -199,29 +197,31 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
   if (pw < 0.5f || ph < 0.5f) return out;
   float cap = std::max(pw, ph) > kMaxTextureSide ? kMaxTextureSide / std::max(pw, ph) : 1.0f;
   pw *= cap, ph *= cap;
-  int w = std::max(1, static_cast<int>(std::lround(pw))), h = std::max(1, static_cast<int>(std::lround(ph)));
-  auto& seen = impl_.sizesSeen[sprite.uid()];
-  std::erase_if(seen, [this](auto& p) { return p.second < frame_ - 120; });
-  bool known = std::any_of(seen.begin(), seen.end(), [w](auto& p) { return p.first == w; });
-  if (!known && seen.size() >= kExactSizesPerSprite) {
-    w = std::min(Bucket(pw), kMaxTextureSide), h = std::min(Bucket(ph), kMaxTextureSide);
+  std::vector<Key>& sizes = impl_.variants[sprite.uid()];
+  // The nearest size it is rasterised at that may stand in for this one.
+  const Key* near = nullptr;
+  float nearness = 0;
+  for (const Key& v : sizes) {
+    float rx = static_cast<float>(v.w) / pw, ry = static_cast<float>(v.h) / ph;
+    if (rx * kReuseUp < 1 || ry * kReuseUp < 1 || rx > kReuseDown || ry > kReuseDown) continue;
+    float d = std::abs(std::log(rx)) + std::abs(std::log(ry));
+    if (!near || d < nearness) near = &v, nearness = d;
   }
-  auto sit = std::find_if(seen.begin(), seen.end(), [w](auto& p) { return p.first == w; });
-  if (sit == seen.end())
-    seen.emplace_back(w, frame_);
-  else
-    sit->second = frame_;
-  Key k{sprite.uid(), w, h};
+  float room = sizes.empty() ? 1.0f : std::min(kHeadroom, kMaxTextureSide / std::max(pw, ph));
+  int w = std::max(1, static_cast<int>(std::lround(pw * room))),
+      h = std::max(1, static_cast<int>(std::lround(ph * room)));
+  Key k = near ? *near : Key{sprite.uid(), w, h};
+  if (!near) sizes.push_back(k);
   auto it = impl_.textures.find(k);
   TexEntry* e = nullptr;
   if (it != impl_.textures.end()) {
     e = &it->second;
   } else {
-    SDL_Surface* s = SpriteAssets::RasteriseSvg(sprite, w, h);
+    SDL_Surface* s = SpriteAssets::RasteriseSvg(sprite, k.w, k.h);
     ++stats_.spriteRasterisations;
     if (!s) {
       // Remember the failure as an empty entry so that it is not tried every frame.
-      impl_.textures[k] = TexEntry{nullptr, w, h, frame_, 0, 0};
+      impl_.textures[k] = TexEntry{nullptr, k.w, k.h, frame_, 0, 0};
       return out;
     }
     e = impl_.Insert(k, MakeTexture(sdl, s), s->w, s->h, frame_);
@@ -533,8 +533,8 @@ void RenderSystem::ApplyImageEffects(const Camera* camera) {
     e->OnRenderImage(*source, *target);
     std::swap(source, target);
   }
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, source->width(),
-                                     source->height());
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, source->width(), source->height());
   if (!t) return;
   SDL_UpdateTexture(t, nullptr, source->rawData().data(), source->width() * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);

@@ -122,9 +122,9 @@ TEST_F(StoryJourney, TheTeaBreakIsLeftByItsEndButtonOrTheExitButtonAndLeadsToSta
 }
 
 TEST_F(StoryJourney, TheStaffRollIsLeftOnlyAfterRestingAtItsEndForMoreThanTwoSeconds) {
-  // The roll reaches its end about 890 frames in; a tap one second later only drags it.
+  // The roll reaches its end about 770 frames in; a tap one second later only drags it.
   auto r = Play(
-      "wait-object StaffRoll\ntap StaffRoll\nwait-scene StaffRoll\nwait 950\ntap roll00\nwait 120\ntap roll00\n"
+      "wait-object StaffRoll\ntap StaffRoll\nwait-scene StaffRoll\nwait 830\ntap roll00\nwait 120\ntap roll00\n"
       "wait-scene StartUp\n");
   ASSERT_EQ(r.code, 0) << r.output;
   std::vector<double> waits;
