@@ -132,7 +132,8 @@ ScoreControllor* MakeScore(Transform* canvas) {
   auto* score = console->AddComponent<ScoreControllor>();
   // Each column is a strip of the ten digits, 3 font sizes apart, seen through a window; the
   // columns work in units of 16 and are shown four times larger.
-  GameObject* digits = MakeRect(console->transform(), "Digits", {90, 0}, {120, 28});
+  // (Placed so that a resting digit sits in the middle of the plate's dark window.)
+  GameObject* digits = MakeRect(console->transform(), "Digits", {90, -16}, {120, 28});
   digits->transform()->localScale = {4, 4, 1};
   constexpr float F = 16;
   engine::FontPtr font = engine::Font::Default();
@@ -148,7 +149,11 @@ ScoreControllor* MakeScore(Transform* canvas) {
     strip->gameObject()->AddComponent<ScoreStringSet>();
     auto* draw = strip->gameObject()->AddComponent<ScoreDraw>();
     draw->FontSize = {F};
-    strip->gameObject()->AddComponent<ScoreWindowMask>()->Window = window->GetComponent<engine::RectTransform>();
+    // What shows of the rolling strip: the height of the plate's dark window, centred on where
+    // a resting digit stands (a third of a font size above the column's middle).
+    GameObject* view =
+        MakeRect(digits->transform(), "DigitView" + std::to_string(i), {(i - 3.5f) * 12, F / 4}, {13, 17});
+    strip->gameObject()->AddComponent<ScoreWindowMask>()->Window = view->GetComponent<engine::RectTransform>();
     score->ScoreD[static_cast<size_t>(i)] = draw;
   }
   return score;

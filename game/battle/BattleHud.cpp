@@ -1,5 +1,6 @@
 #include "battle/BattleHud.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/Fighters.h"
@@ -295,22 +296,41 @@ std::string ScoreStringSet::ScriptNum(const std::string& ID_Name) const {
 
 void ScoreWindowMask::ModifyMesh(VertexHelper& vh) {
   if (!Window) return;
+  // The window in the label's own space (neither turns, so its corners stay a rectangle).
   Vector3 corners[4];
   Window->GetWorldCorners(corners);
-  float left = corners[0].x, bottom = corners[0].y, right = corners[2].x, top = corners[2].y;
+  const Transform* t = transform();
+  Vector3 a = t->InverseTransformPoint(corners[0]), b = t->InverseTransformPoint(corners[2]);
+  float left = std::min(a.x, b.x), right = std::max(a.x, b.x), bottom = std::min(a.y, b.y), top = std::max(a.y, b.y);
   std::vector<UIVertex> stream;
   vh.GetUIVertexStream(stream);
   std::vector<UIVertex> kept;
   kept.reserve(stream.size());
-  const Transform* t = transform();
+  // Glyphs are upright quads of two triangles whose texture coordinates follow x and y; a glyph
+  // that crosses the window's edge is cut there (its corners pulled onto the edge, the texture
+  // with them), so that a rolling digit slides through the window instead of blinking.
   for (size_t i = 0; i + 2 < stream.size(); i += 3) {
-    bool inside = true;
-    for (size_t k = 0; k < 3 && inside; ++k) {
-      Vector3 w = t->TransformPoint(stream[i + k].position);
-      inside = w.x >= left && w.x <= right && w.y >= bottom && w.y <= top;
+    const UIVertex* v = &stream[i];
+    float x0 = std::min({v[0].position.x, v[1].position.x, v[2].position.x});
+    float x1 = std::max({v[0].position.x, v[1].position.x, v[2].position.x});
+    float y0 = std::min({v[0].position.y, v[1].position.y, v[2].position.y});
+    float y1 = std::max({v[0].position.y, v[1].position.y, v[2].position.y});
+    if (x1 <= left || x0 >= right || y1 <= bottom || y0 >= top) continue;
+    // Texture coordinates as an affine function of the position, from the triangle's corners.
+    Vector2 e1{v[1].position.x - v[0].position.x, v[1].position.y - v[0].position.y};
+    Vector2 e2{v[2].position.x - v[0].position.x, v[2].position.y - v[0].position.y};
+    float det = e1.x * e2.y - e2.x * e1.y;
+    if (std::abs(det) < 1e-9f) continue;
+    for (int k = 0; k < 3; ++k) {
+      UIVertex out = v[k];
+      out.position.x = std::clamp(v[k].position.x, left, right);
+      out.position.y = std::clamp(v[k].position.y, bottom, top);
+      float dx = out.position.x - v[0].position.x, dy = out.position.y - v[0].position.y;
+      float s = (dx * e2.y - e2.x * dy) / det, r = (e1.x * dy - dx * e1.y) / det;
+      out.uv0 = {v[0].uv0.x + s * (v[1].uv0.x - v[0].uv0.x) + r * (v[2].uv0.x - v[0].uv0.x),
+                 v[0].uv0.y + s * (v[1].uv0.y - v[0].uv0.y) + r * (v[2].uv0.y - v[0].uv0.y)};
+      kept.push_back(out);
     }
-    if (inside)
-      kept.insert(kept.end(), stream.begin() + static_cast<long>(i), stream.begin() + static_cast<long>(i) + 3);
   }
   vh.Clear();
   vh.AddUIVertexTriangleStream(kept);

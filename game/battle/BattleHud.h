@@ -156,11 +156,11 @@ class ScoreStringSet : public engine::Component {
   [[nodiscard]] std::string ScriptNum(const std::string& ID_Name) const;
 };
 
-/// Shows only the glyphs of a label that lie inside a window rectangle (the digit window of a
-/// score column); the label is clipped again whenever it moves.
+/// Shows a label only inside a window rectangle (the digit window of a score column): glyphs
+/// outside are dropped, glyphs across its edge are cut; clipped again whenever the label moves.
 class ScoreWindowMask : public engine::BaseMeshEffect {
  public:
-  /// The window; glyph triangles outside it are dropped.
+  /// The window.
   engine::Ref<engine::RectTransform> Window;
   void ModifyMesh(engine::VertexHelper& vh) override;
   void LateUpdate() override;
