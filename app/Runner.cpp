@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/DesktopSession.h"
 #include "app/InputScript.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -30,6 +31,8 @@ bool ParseNumber(const std::string& s, T& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 constexpr long long kDefaultFrames = 600;
+// The title's language menu, in its order (the stored "LanguageData").
+constexpr const char* kLanguages[] = {"ja", "en", "zh-Hant", "zh-Hans", "ko", "fr"};
 constexpr long long kUntilSceneLimit = 60LL * 60 * 30;  // half an hour of frames
 }  // namespace
 
@@ -38,6 +41,8 @@ std::string UsageText() {
       "usage: velmora [--headless] [options]\n"
       "  (no options)              open the game window\n"
       "  --headless                run the frames without a window (fixed step of 1/60 s)\n"
+      "  --fullscreen              open the window full screen (F11 or Alt+Enter switches back)\n"
+      "  --lang ja|en|zh-Hant|zh-Hans|ko|fr  store the display language, as the title's menu does\n"
       "  --frames N                stop after N frames\n"
       "  --until-scene NAME        stop when that scene becomes active (exit 3 if it never does)\n"
       "  --seed S                  seed of the random source (default 1)\n"
@@ -75,7 +80,15 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
       o.headless = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
-    else if (a == "--frames") {
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--lang") {
+      if (!value(v)) return std::nullopt;
+      for (int n = 0; n < 6; ++n)
+        if (v == kLanguages[n]) o.language = n;
+      if (o.language < 0)
+        return error = "option --lang takes ja, en, zh-Hant, zh-Hans, ko or fr, got '" + v + "'", std::nullopt;
+    } else if (a == "--frames") {
       long long n = 0;
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, n) || n < 0) return error = "option --frames needs a count, got '" + v + "'", std::nullopt;
@@ -156,7 +169,9 @@ int Run(const RunOptions& o) {
   std::unique_ptr<RenderSystem> offscreen;
   if (!o.headless) {
     std::string error;
-    window = Window::Open({}, error);
+    Window::Options options;
+    options.fullscreen = o.fullscreen;
+    window = Window::Open(options, error);
     if (!window) {
       std::fprintf(stderr,
                    "velmora: cannot open the game window: %s\nvelmora: use --headless to run without a window\n",
@@ -185,6 +200,10 @@ int Run(const RunOptions& o) {
   }
   Random::InitState(o.seed);
   PlayerPrefs::Load(dataDir);
+  if (o.language >= 0) {
+    PlayerPrefs::SetInt("LanguageData", o.language);
+    PlayerPrefs::Save();
+  }
   for (auto& f : o.gameFlags) {
     size_t eq = f.find('=');
     auto* flag = CommandLine::Find(f.substr(0, eq));
@@ -202,6 +221,7 @@ int Run(const RunOptions& o) {
     Engine engine;
     renderer.Install(engine);
     engine.LoadSceneNow(o.scene.empty() ? "StartUp" : o.scene);
+    if (window) DesktopSession::Create();
     InputPlayer player(std::move(steps));
     bool scripted = !o.inputFile.empty();
     long long limit = o.frames                ? *o.frames

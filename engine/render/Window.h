@@ -24,6 +24,8 @@ class Window {
     std::string title = "Velmora";
     /// Window size in screen pixels; 0 fits a 9:16 window onto the display.
     int width = 0, height = 0;
+    /// Opens full screen (on the desktop's resolution).
+    bool fullscreen = false;
   };
   /// Opens the window; null with a message in error when there is no display or SDL fails.
   [[nodiscard]] static std::unique_ptr<Window> Open(const Options& options, std::string& error);
