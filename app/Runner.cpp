@@ -1,10 +1,12 @@
 #include "app/Runner.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/DesktopSession.h"
@@ -135,8 +137,25 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
   return o;
 }
 
+namespace {
+// An installed game keeps its assets in ../share/velmora/assets beside its binary (the built
+// sounds already laid in); a game run from its build tree uses the source and overlay folders.
+void UseInstalledAssets() {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return;
+  std::error_code ec;
+  auto dir = std::filesystem::path(std::string(exe, static_cast<size_t>(n))).parent_path();
+  auto installed = dir.parent_path() / "share" / "velmora" / "assets";
+  if (!std::filesystem::is_directory(installed / "anim", ec)) return;
+  engine::Application::SetAssetPath(installed.string());
+  engine::Application::SetAssetOverlayPath("");
+}
+}  // namespace
+
 int Run(const RunOptions& o) {
   using namespace engine;
+  UseInstalledAssets();
   std::vector<InputStep> steps;
   if (!o.inputFile.empty()) {
     auto text = ReadFileBounded(o.inputFile, 4u << 20);
