@@ -4,8 +4,8 @@
 // Pointer: the left mouse button is the primary pointer; positions reach Input in screen
 // pixels with the origin at the bottom left. The screen is 1080 x 1920 until the game asks for
 // a resolution (Screen::SetResolution); from then on it is that resolution, as on a phone, and
-// the window scales it to its own size, so swipe speeds measured per screen width feel the same
-// with a mouse in any window size as with a finger. Keys: M mutes and unmutes the sound, F11 and Alt+Enter toggle
+// the window scales it to its own size, so a swipe speed measured per screen width asks the same
+// share of the screen per frame of a mouse as of a finger on the phone. Keys: M mutes and unmutes the sound, F11 and Alt+Enter toggle
 // full screen, F12 writes a screenshot into the data directory, Escape is the phone's back
 // button (it reaches the game as KeyCode::Escape). Focus changes call OnApplicationFocus,
 // minimising and restoring call OnApplicationPause(true/false); closing the window asks the
