@@ -44,6 +44,8 @@ run store; sleep 5; click 0.30 0.81 4; shot; xdotool key Escape; sleep 1; shot; 
 run duel --lang en
 sleep 5; click 0.5 0.72 3
 for i in $(seq 1 40); do click 0.5 0.35 0.4; done
+shot                                   # the loading scene's offer
+click 0.70 0.73 4                      # "To the duel!"
 shot
 for i in $(seq 1 30); do flick 0.80 0.40 0.20 0.40; flick 0.30 0.62 0.85 0.62; done
 shot
