@@ -1,13 +1,16 @@
 #include "app/Runner.h"
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
+#include "app/DesktopSession.h"
 #include "app/InputScript.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -31,6 +34,8 @@ bool ParseNumber(const std::string& s, T& out) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 constexpr long long kDefaultFrames = 600;
+// The title's language menu, in its order (the stored "LanguageData").
+constexpr const char* kLanguages[] = {"ja", "en", "zh-Hant", "zh-Hans", "ko", "fr"};
 constexpr long long kUntilSceneLimit = 60LL * 60 * 30;  // half an hour of frames
 // Percentile (0 to 1) of a list of seconds, in milliseconds.
 double PercentileMs(std::vector<double> v, double p) {
@@ -62,6 +67,8 @@ std::string UsageText() {
       "usage: velmora [--headless] [options]\n"
       "  (no options)              open the game window\n"
       "  --headless                run the frames without a window (fixed step of 1/60 s)\n"
+      "  --fullscreen              open the window full screen (F11 or Alt+Enter switches back)\n"
+      "  --lang ja|en|zh-Hant|zh-Hans|ko|fr  store the display language, as the title's menu does\n"
       "  --frames N                stop after N frames\n"
       "  --until-scene NAME        stop when that scene becomes active (exit 3 if it never does)\n"
       "  --seed S                  seed of the random source (default 1)\n"
@@ -102,7 +109,15 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
       o.frameReport = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
-    else if (a == "--frames") {
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--lang") {
+      if (!value(v)) return std::nullopt;
+      for (int n = 0; n < 6; ++n)
+        if (v == kLanguages[n]) o.language = n;
+      if (o.language < 0)
+        return error = "option --lang takes ja, en, zh-Hant, zh-Hans, ko or fr, got '" + v + "'", std::nullopt;
+    } else if (a == "--frames") {
       long long n = 0;
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, n) || n < 0) return error = "option --frames needs a count, got '" + v + "'", std::nullopt;
@@ -149,8 +164,25 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
   return o;
 }
 
+namespace {
+// An installed game keeps its assets in ../share/velmora/assets beside its binary (the built
+// sounds already laid in); a game run from its build tree uses the source and overlay folders.
+void UseInstalledAssets() {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return;
+  std::error_code ec;
+  auto dir = std::filesystem::path(std::string(exe, static_cast<size_t>(n))).parent_path();
+  auto installed = dir.parent_path() / "share" / "velmora" / "assets";
+  if (!std::filesystem::is_directory(installed / "anim", ec)) return;
+  engine::Application::SetAssetPath(installed.string());
+  engine::Application::SetAssetOverlayPath("");
+}
+}  // namespace
+
 int Run(const RunOptions& o) {
   using namespace engine;
+  UseInstalledAssets();
   std::vector<InputStep> steps;
   if (!o.inputFile.empty()) {
     auto text = ReadFileBounded(o.inputFile, 4u << 20);
@@ -183,7 +215,9 @@ int Run(const RunOptions& o) {
   std::unique_ptr<RenderSystem> offscreen;
   if (!o.headless) {
     std::string error;
-    window = Window::Open({}, error);
+    Window::Options options;
+    options.fullscreen = o.fullscreen;
+    window = Window::Open(options, error);
     if (!window) {
       std::fprintf(stderr,
                    "velmora: cannot open the game window: %s\nvelmora: use --headless to run without a window\n",
@@ -212,6 +246,10 @@ int Run(const RunOptions& o) {
   }
   Random::InitState(o.seed);
   PlayerPrefs::Load(dataDir);
+  if (o.language >= 0) {
+    PlayerPrefs::SetInt("LanguageData", o.language);
+    PlayerPrefs::Save();
+  }
   for (auto& f : o.gameFlags) {
     size_t eq = f.find('=');
     auto* flag = CommandLine::Find(f.substr(0, eq));
@@ -229,6 +267,7 @@ int Run(const RunOptions& o) {
     Engine engine;
     renderer.Install(engine);
     engine.LoadSceneNow(o.scene.empty() ? "StartUp" : o.scene);
+    if (window) DesktopSession::Create();
     InputPlayer player(std::move(steps));
     bool scripted = !o.inputFile.empty();
     long long limit = o.frames                ? *o.frames

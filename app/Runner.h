@@ -11,6 +11,10 @@ namespace velmora {
 struct RunOptions {
   bool headless = false;
   bool help = false;
+  /// Opens the window full screen.
+  bool fullscreen = false;
+  /// Display language to store before the game starts (0 to 5 as the title's menu), or -1.
+  int language = -1;
   std::optional<long long> frames;
   std::string untilScene;
   uint32_t seed = 1;

@@ -81,6 +81,13 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::LateUpdate() {
+  // A pitch of 0 holds what plays still; a pitch above 0 again lets it go on.
+  if ((pitch <= 0) != (sentPitch_ <= 0)) {
+    AudioBackend& b = Audio::backend();
+    if (voice_ && !paused_) b.PauseVoice(voice_, pitch <= 0);
+    for (int v : oneShots_) b.PauseVoice(v, pitch <= 0);
+  }
+  sentPitch_ = pitch;
   if (volume == sentVolume_ && mute == sentMute_) return;
   sentVolume_ = volume, sentMute_ = mute;
   AudioBackend& b = Audio::backend();

@@ -6,8 +6,9 @@
 // while anything started by this source still sounds (a clip that does not loop ends after
 // its length divided by the pitch; looping ones until Stop). mute keeps the sound running
 // silently. Changes to volume and mute apply to sounds already playing at the end of the
-// frame; pitch applies from the next Play. With playOnAwake the clip plays each time the
-// source becomes enabled. Disabling or destroying the source stops it.
+// frame; pitch applies from the next Play, except that a pitch of 0 holds the sounds already
+// playing still at the end of the frame (and a pitch above 0 again lets them go on). With playOnAwake the clip plays
+// each time the source becomes enabled. Disabling or destroying the source stops it.
 #include <vector>
 
 #include "engine/audio/AudioClip.h"

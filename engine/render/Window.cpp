@@ -65,6 +65,7 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
   win->renderer_ = RenderSystem::CreateForWindow(win->window_, error);
   if (!win->renderer_) return nullptr;
   win->lastRequestW_ = Screen::requestedWidth, win->lastRequestH_ = Screen::requestedHeight;
+  if (options.fullscreen) win->ToggleFullscreen();
   return win;
 }
 
@@ -184,6 +185,11 @@ void Window::Present() {
       Screen::requestedWidth > 0 && Screen::requestedHeight > 0) {
     lastRequestW_ = Screen::requestedWidth, lastRequestH_ = Screen::requestedHeight;
     int w = Screen::requestedWidth, h = Screen::requestedHeight;
+    // The game now draws at the resolution it asked for, as on a phone: the screen reports that
+    // size (its pointer positions and its width are in those pixels) and the window scales the
+    // picture to whatever size the window has.
+    Screen::width = w, Screen::height = h;
+    renderer_->OnOutputResized();
     SDL_Rect usable{0, 0, w, h};
     if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 &&
         (w > usable.w || h > usable.h)) {

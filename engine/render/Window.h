@@ -2,8 +2,10 @@
 // The game window: a portrait, resizable SDL window, its events and the desktop controls.
 //
 // Pointer: the left mouse button is the primary pointer; positions reach Input in screen
-// pixels with the origin at the bottom left, mapped through the letterbox onto the world's
-// 1080 x 1920 logical screen. Keys: M mutes and unmutes the sound, F11 and Alt+Enter toggle
+// pixels with the origin at the bottom left. The screen is 1080 x 1920 until the game asks for
+// a resolution (Screen::SetResolution); from then on it is that resolution, as on a phone, and
+// the window scales it to its own size, so a swipe speed measured per screen width asks the same
+// share of the screen per frame of a mouse as of a finger on the phone. Keys: M mutes and unmutes the sound, F11 and Alt+Enter toggle
 // full screen, F12 writes a screenshot into the data directory, Escape is the phone's back
 // button (it reaches the game as KeyCode::Escape). Focus changes call OnApplicationFocus,
 // minimising and restoring call OnApplicationPause(true/false); closing the window asks the
@@ -24,6 +26,8 @@ class Window {
     std::string title = "Velmora";
     /// Window size in screen pixels; 0 fits a 9:16 window onto the display.
     int width = 0, height = 0;
+    /// Opens full screen (on the desktop's resolution).
+    bool fullscreen = false;
   };
   /// Opens the window; null with a message in error when there is no display or SDL fails.
   [[nodiscard]] static std::unique_ptr<Window> Open(const Options& options, std::string& error);

@@ -6,6 +6,7 @@
 
 #include "battle/BattleMain.h"
 #include "battle/ShareButtons.h"
+#include "core/PublicValeSc.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
@@ -65,6 +66,15 @@ void AutoPlay::RegisterCommandLine() {
                                    if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 0 || n > 100)
                                      return false;
                                    Skill = n;
+                                   return true;
+                                 });
+  engine::CommandLine::AddOption("--autoplay-lose", "STAGE", "the bot loses its first duel at that stage (1 to 5)",
+                                 [](const std::string& v) {
+                                   int n = -1;
+                                   auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+                                   if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1 || n > 5)
+                                     return false;
+                                   LoseStage = n;
                                    return true;
                                  });
   static bool listening = false;
@@ -145,6 +155,7 @@ void AutoPlay::Update() {
     if (held_) Feed({Step::Up, at_});
     shareDecided_ = shared_ = false;
     scriptTaps_ = 0;
+    if (scene == "DemoMainContinue") givenAway_ = true;
     idle_ = 30;  // a person looks at a new screen before acting
   }
   if (!plan_.empty()) {
@@ -173,6 +184,10 @@ void AutoPlay::Update() {
 
 void AutoPlay::Story(const std::string& scene) {
   if (scene == "TitleScene") {
+    if (TapObject("ReviewPostpone")) {
+      idle_ = 30;
+      return;
+    }
     if (!TapObject("Start_BTN"))
       idle_ = 30;
     else
@@ -218,6 +233,15 @@ void AutoPlay::Loading() {
 // ---- the duel ----
 
 void AutoPlay::Battle(BattleMain& b) {
+  // The duel given away: no slap, no guard, only the leave button once it is lost.
+  if (LoseStage > 0 && !givenAway_ && b.Pvc && b.Pvc->StageCount + 1 == LoseStage) {
+    if (b.StageStatus == STAGE_STATUS::GAME_ENDWAIT_LOSE || b.StageStatus == STAGE_STATUS::GAME_ENDWAIT) {
+      Decided(b);
+    } else {
+      ReleaseIfHeld();
+    }
+    return;
+  }
   switch (b.StageStatus) {
     case STAGE_STATUS::PLAYER_TURN: HeroineTurn(b); break;
     case STAGE_STATUS::ENEMY_TURN: RivalTurn(b); break;

@@ -8,6 +8,8 @@
 // a duel is decided it now and then shares, then presses the leave button.
 //
 // Its skill (0 to 100, --autoplay-skill, default 100) sets how precisely it aims and times.
+// With --autoplay-lose N it lets the rival win its first duel at stage N (1 to 5) and then
+// continues. On the title it first answers a review request with "later".
 #include <deque>
 #include <random>
 #include <string>
@@ -23,6 +25,8 @@ class AutoPlay : public engine::Component {
   static inline bool Enabled = false;
   /// Accuracy, 0 to 100.
   static inline int Skill = 100;
+  /// Stage (1 to 5) whose first duel the bot gives away; 0: none.
+  static inline int LoseStage = 0;
   /// Adds --autoplay and --autoplay-skill to the command line.
   static void RegisterCommandLine();
   /// Makes the bot when the run is autoplayed and it does not exist yet (called on scene loads).
@@ -66,4 +70,5 @@ class AutoPlay : public engine::Component {
   bool counterTried_ = false;
   bool shareDecided_ = false, share_ = false, shared_ = false;
   int scriptTaps_ = 0;
+  bool givenAway_ = false;
 };

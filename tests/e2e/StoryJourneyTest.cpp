@@ -1,43 +1,13 @@
 // The story's journeys as the headless runner plays them with tap input, started from the
 // start-up scene's jump menu (--debug-start), which sets the story position the duels would.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 
-#include "engine/testing/Harness.h"
-#include "engine/testing/Process.h"
+#include "tests/e2e/journey/JourneyFixture.h"
 
 namespace {
 
 using engine::testing::EventsOfType;
-using engine::testing::ReadJsonLines;
-
-struct StoryJourney : ::testing::Test {
-  engine::testing::TempDir dir;
-  std::vector<nlohmann::json> lines;
-  std::string data() const { return dir.path() + "/data"; }
-  // Runs the game with an input script; the trace is read into `lines`.
-  engine::testing::ProcessResult Play(const std::string& script, const std::string& args = "--debug-start") {
-    std::string in = dir.path() + "/in.txt", trace = dir.path() + "/t.jsonl";
-    std::ofstream(in) << script;
-    auto r = engine::testing::RunCommand(std::string(VELMORA_BINARY) + " --headless --data-dir " + data() +
-                                         " --trace " + trace + " --input " + in + " " + args);
-    lines = ReadJsonLines(trace);
-    return r;
-  }
-  bool Logged(const std::string& text) const {
-    for (auto& l : EventsOfType(lines, "log"))
-      if (l["text"] == text) return true;
-    return false;
-  }
-  std::vector<std::string> Scenes() const {
-    std::vector<std::string> names;
-    for (auto& e : EventsOfType(lines, "scene")) names.push_back(e["name"]);
-    return names;
-  }
-  const nlohmann::json& Final() const { return lines.back(); }
-};
 
 TEST_F(StoryJourney, AfterWinningStage1TheStoryMovesToStage2AndShowsTheNextIndicator) {
   auto r = Play("wait-object S1_AD\ntap S1_AD\nwait-scene DemoMain\nwait-object NextBtn\n");
@@ -148,7 +118,7 @@ TEST_F(StoryJourney, AutoplayRunsFromTheTitleToTheStaffRollAndBack) {
   auto r = engine::testing::RunCommand(std::string(VELMORA_BINARY) + " --headless --autoplay --data-dir " + data() +
                                        " --trace " + trace + " --frames 40000");
   ASSERT_EQ(r.code, 0) << r.output;
-  lines = ReadJsonLines(trace);
+  lines = engine::testing::ReadJsonLines(trace);
   std::vector<std::string> want = {
       "StartUp",          "TitleScene", "DemoMain", "Loading",    "GameMainS1", "DemoMain",  "Loading",    "GameMainS2",
       "DemoMainTeaBreak", "DemoMain",   "Loading",  "GameMainS3", "DemoMain",   "Loading",   "GameMainS4", "DemoMain",
