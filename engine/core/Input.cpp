@@ -25,6 +25,8 @@ Vector3 Input::mousePosition() { return {s().pos.x, s().pos.y, 0}; }
 int Input::touchCount() { return s().held ? 1 : 0; }
 bool Input::GetKeyDown(KeyCode key) { return s().keys.contains(static_cast<int>(key)); }
 
+bool Input::UseKeyDown(KeyCode key) { return s().keys.erase(static_cast<int>(key)) > 0; }
+
 void Input::FeedPointerDown(Vector2 screen) {
   s().fedDown = true;
   s().physicallyHeld = true;

@@ -28,6 +28,9 @@ class Input {
   [[nodiscard]] static int touchCount();
   /// The key went down in this frame.
   [[nodiscard]] static bool GetKeyDown(KeyCode key);
+  /// The key went down in this frame and no one has used the press yet; using it hides it from
+  /// every later reader in this frame (one press, one action).
+  static bool UseKeyDown(KeyCode key);
 
   /// Platform side: the pointer went down at a screen position.
   static void FeedPointerDown(Vector2 screen);
