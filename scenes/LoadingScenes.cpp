@@ -116,6 +116,8 @@ void BuildLoading() {
 
   // The offer: a video worth 100 more hit points; watch it, or go straight to the duel.
   GameObject* offer = Card(ui, "AdCanvas", "card_offer", {960, 760}, "loading/offer.svg", {720, 300});
+  MakeLabel(offer->transform(), "OfferPoints", "+100", {180, 104}, {220, 90}, 60, TextAlignment::Center,
+            Color::white());
   Button* watch = MakeButton(offer->transform(), "WatchButton", "WatchButton", "", {-220, -190}, {400, 150});
   StyleButton(watch, ButtonFace::Pink);
   MakeImage(watch->transform(), "WatchIcon", {0, 4}, {110, 110}, Color::white(), "loading/watch.svg")->raycastTarget =
