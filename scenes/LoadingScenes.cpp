@@ -1,6 +1,8 @@
 // The loading scene ("Loading": progress, the rewarded-video offer and its failure panel), the
 // rewarded-movie scene ("AdRewordMovie"), the recommended-games panel's templates and the
 // command-line switches of the advert and feed services.
+#include <vector>
+
 #include "core/FadeControllor.h"
 #include "core/LoadingScene.h"
 #include "core/MovieRewordMain.h"
@@ -9,7 +11,10 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/java/SimulatedAdSdk.h"
+#include "engine/render/SpriteRenderer.h"
+#include "scenes/ArtParts.h"
 #include "scenes/Build.h"
+#include "scenes/Cards.h"
 #include "scenes/Scenes.h"
 #include "scenes/StoryParts.h"
 #include "services/webview/GViewButton.h"
@@ -26,9 +31,6 @@ namespace {
 
 const Color kInk = Color::FromBytes(59, 31, 43);
 const Color kPaper = Color::FromBytes(255, 240, 232);
-const Color kCard = Color::FromBytes(255, 250, 246);
-const Color kRose = Color::FromBytes(255, 150, 182);
-const Color kGold = Color::FromBytes(250, 214, 120);
 
 // Reveals the scene with the arrival fade (the story fades out before it opens the scene).
 class ArrivalFadeSc : public Component {
@@ -40,8 +42,9 @@ class ArrivalFadeSc : public Component {
 };
 
 // A panel card with a picture above its buttons.
-GameObject* Card(Transform* parent, const std::string& name, const std::string& picture, Vector2 pictureSize) {
-  Image* card = MakeImage(parent, name, {0, -260}, {960, 720}, kCard);
+GameObject* Card(Transform* parent, const std::string& name, const std::string& art, Vector2 size,
+                 const std::string& picture, Vector2 pictureSize) {
+  Image* card = MakeCard(parent, name, {0, -260}, size, art);
   MakeImage(card->transform(), name + "Picture", {0, 110}, pictureSize, Color::white(), picture)->raycastTarget = false;
   return card->gameObject();
 }
@@ -53,37 +56,79 @@ void OnClick(Button* button, Ref<LoadingScene> sc, void (*operation)(LoadingScen
   });
 }
 
-// A button named like its tag with a system text caption.
-Button* TextButton(Transform* parent, const std::string& name, const std::string& key, Vector2 position, Color color) {
+// A button named like its tag with a system text caption on a drawn face.
+Button* TextButton(Transform* parent, const std::string& name, const std::string& key, Vector2 position,
+                   ButtonFace face) {
   auto* button = KeyButton(parent, name, key, position, {400, 150})->GetComponent<Button>();
-  if (auto* image = button->gameObject()->GetComponent<Image>()) image->color = color;
+  StyleButton(button, face);
   return button;
 }
 
+// The load's progress as ten hearts that fill in from the left.
+class ProgressHearts : public Component {
+ public:
+  Ref<LoadingScene> scene;
+  std::vector<Ref<Image>> hearts;
+  void Update() override {
+    LoadingScene* sc = scene.get();
+    float done = sc && sc->LoadScene ? sc->LoadScene->progress() : 0;
+    int full = static_cast<int>(done * static_cast<float>(hearts.size()) + 0.001f);
+    for (size_t i = 0; i < hearts.size(); ++i)
+      if (Image* heart = hearts[i].get()) heart->sprite = static_cast<int>(i) < full ? full_ : empty_;
+  }
+  void Start() override {
+    full_ = Sprite::Find("ui/pip_full.svg");
+    empty_ = Sprite::Find("ui/pip_empty.svg");
+    Update();
+  }
+
+ private:
+  std::shared_ptr<Sprite> full_, empty_;
+};
+
 void BuildLoading() {
   MakeCamera(kPaper);
+  GameObject* kitchen = GameObject::Create("Background");
+  auto* picture = kitchen->AddComponent<SpriteRenderer>();
+  picture->sprite = Sprite::Find("loading/background.svg");
+  picture->sortingOrder = -100;
   GameObject* canvas = MakeCanvas("Canvas");
   Transform* ui = canvas->transform();
-  KeyLabel(ui, "LoadingText", "sys28", {0, 420}, {1000, 160}, 64, TextAlignment::Center, kInk);
-  Text* percent = MakeLabel(ui, "PercentText", "", {0, 300}, {600, 100}, 56, TextAlignment::Center, kInk);
+  MakeImage(ui, "LoadingPlate", {0, 470}, {1000, 110}, Color::white(), "ui/plate.svg")->raycastTarget = false;
+  KeyLabel(ui, "LoadingText", "sys28", {0, 470}, {920, 90}, 56, TextAlignment::Center, kPaper)
+      ->gameObject()
+      ->AddComponent<FitWidth>();
+  GameObject* bar = MakeRect(ui, "ProgressHearts", {0, 350}, {900, 90});
+  Text* percent = MakeLabel(ui, "PercentText", "", {0, 250}, {600, 90}, 56, TextAlignment::Center, kInk);
 
   GameObject* root = GameObject::Create("LoadingScene");
   root->AddComponent<ArrivalFadeSc>();
   auto* sc = root->AddComponent<LoadingScene>();
   Ref<LoadingScene> handle(sc);
+  auto* hearts = bar->AddComponent<ProgressHearts>();
+  hearts->scene = handle;
+  for (int i = 0; i < 10; ++i) {
+    Image* heart = MakeImage(bar->transform(), "Heart" + std::to_string(i), {-405.0f + i * 90, 0}, {80, 80},
+                             Color::white(), "ui/pip_empty.svg");
+    heart->raycastTarget = false;
+    hearts->hearts.emplace_back(heart);
+  }
 
   // The offer: a video worth 100 more hit points; watch it, or go straight to the duel.
-  GameObject* offer = Card(ui, "AdCanvas", "loading/offer.svg", {720, 300});
-  Button* watch = MakeButton(offer->transform(), "WatchButton", "WatchButton", "", {-220, -180}, {400, 150}, kRose);
-  MakeImage(watch->transform(), "WatchIcon", {0, 0}, {120, 120}, Color::white(), "loading/watch.svg")->raycastTarget =
+  GameObject* offer = Card(ui, "AdCanvas", "card_offer", {960, 760}, "loading/offer.svg", {720, 300});
+  MakeLabel(offer->transform(), "OfferPoints", "+100", {180, 104}, {220, 90}, 60, TextAlignment::Center,
+            Color::white());
+  Button* watch = MakeButton(offer->transform(), "WatchButton", "WatchButton", "", {-220, -190}, {400, 150});
+  StyleButton(watch, ButtonFace::Pink);
+  MakeImage(watch->transform(), "WatchIcon", {0, 4}, {110, 110}, Color::white(), "loading/watch.svg")->raycastTarget =
       false;
   OnClick(watch, handle, [](LoadingScene& s) { s.WatchAd(true); });
-  OnClick(TextButton(offer->transform(), "SkipButton", "sys04", {220, -180}, kGold), handle,
+  OnClick(TextButton(offer->transform(), "SkipButton", "sys04", {220, -190}, ButtonFace::Gold), handle,
           [](LoadingScene& s) { s.WatchAd(false); });
 
   // No video could be played: back to the offer.
-  GameObject* failed = Card(ui, "NoLoadPanel", "loading/novideo.svg", {320, 240});
-  OnClick(TextButton(failed->transform(), "NoLoadButton", "sys08", {0, -180}, kGold), handle,
+  GameObject* failed = Card(ui, "NoLoadPanel", "card_noload", {960, 720}, "loading/novideo.svg", {360, 260});
+  OnClick(TextButton(failed->transform(), "NoLoadButton", "sys08", {0, -180}, ButtonFace::Gold), handle,
           [](LoadingScene& s) { s.NoLoadActive(); });
   failed->SetActive(false);
 
@@ -123,16 +168,29 @@ GameObject* BuildWebviewPanel(bool landscape) {
   backdrop->AddComponent<Image>()->color = Color{0, 0, 0, 0.7f};
 
   Vector2 size = landscape ? Vector2{1040, 1000} : Vector2{1000, 1700};
-  Image* panel = MakeImage(r, "WebViewPanel", {0, 0}, size, kCard);
+  Image* panel =
+      MakeCard(r, "WebViewPanel", {0, 0}, size, landscape ? "card_webview_landscape" : "card_webview_portrait");
   Transform* p = panel->transform();
   float top = size.y / 2;
-  Text* title = MakeLabel(p, "TitleText", "", {0, top - 110}, {size.x - 80, 170}, 60, TextAlignment::Center, kInk);
-  Text* content = MakeLabel(p, "ContentText", "", {0, top - 230}, {size.x - 80, 60}, 36, TextAlignment::Center, kInk);
-  GameObject* loading = MakeRect(p, "LoadingIndicator", {0, 0}, {120, 120});
+  // The title sits on the card's rose band (two lines in English), the games under it.
+  float band = landscape ? 260 : 300;
+  Text* title = MakeLabel(p, "TitleText", "", {-6, top - 4 - band / 2 + 4}, {size.x - 220, band - 70}, 64,
+                          TextAlignment::Center, Color::white());
+  title->gameObject()->AddComponent<FitWidth>();
+  Text* content =
+      MakeLabel(p, "ContentText", "", {0, top - band - 50}, {size.x - 80, 60}, 36, TextAlignment::Center, kInk);
+  GameObject* loading = MakeRect(p, "LoadingIndicator", {0, -20}, {150, 150});
+  Image* beads = MakeImage(loading->transform(), "Spinner", {0, 0}, {150, 150}, Color::white(), "ui/spinner.svg");
+  beads->raycastTarget = false;
   GameObject* items = MakeRect(p, "ItemContents", {0, -40}, {size.x - 80, size.y - 560});
-  Text* countdown =
-      MakeLabel(p, "CountDownText", "", {-size.x / 2 + 120, -top + 110}, {160, 120}, 64, TextAlignment::Center, kInk);
-  Button* close = MakeButton(p, "CloseButton", "Untagged", "", {size.x / 2 - 220, -top + 110}, {340, 130}, kRose, 44);
+  beads->gameObject()->AddComponent<Spin>()->hideWhenFilled = items->transform();
+  Image* plate =
+      MakeImage(p, "CountDownPlate", {-size.x / 2 + 130, -top + 110}, {130, 130}, Color::white(), "ui/badge.svg");
+  plate->raycastTarget = false;
+  Text* countdown = MakeLabel(p, "CountDownText", "", {-size.x / 2 + 130, -top + 114}, {110, 100}, 56,
+                              TextAlignment::Center, Color::white());
+  Button* close = MakeButton(p, "CloseButton", "Untagged", "", {size.x / 2 - 230, -top + 110}, {340, 130});
+  StyleButton(close, ButtonFace::Pink);
   Text* closeText = nullptr;
   if (Transform* caption = close->transform()->Find("Text")) closeText = caption->gameObject()->GetComponent<Text>();
 

@@ -2,7 +2,9 @@
 // "UI/_Vornaks_FakeStoreDialog".
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
+#include "scenes/ArtParts.h"
 #include "scenes/Build.h"
+#include "scenes/Cards.h"
 #include "scenes/Scenes.h"
 #include "services/PrivacyCallJava.h"
 #include "services/RatingRequestTest.h"
@@ -25,12 +27,17 @@ GameObject* FakeStoreDialogTemplate() {
   GameObject* root = MakeCanvas("_Vornaks_FakeStoreDialog", 1500);
   Image* backdrop = MakeImage(root->transform(), "Backdrop", {0, 0}, {0, 0}, Color{0, 0, 0, 0.5f});
   backdrop->gameObject()->GetComponent<RectTransform>()->Stretch();
-  Image* panel = MakeImage(root->transform(), "DialogPanel", {0, 0}, {900, 620}, Color::FromBytes(252, 250, 246));
+  // The game's dialog card: the title on the rose band, the message wrapped below it.
+  Image* panel = MakeCard(root->transform(), "DialogPanel", {0, 0}, {900, 620}, "card_dialog");
   Transform* p = panel->transform();
-  MakeLabel(p, "DialogTitle", "Fake Store", {0, 220}, {820, 90}, 56, TextAlignment::Center, kInk);
-  MakeLabel(p, "DialogMessage", "", {0, 60}, {820, 180}, 40, TextAlignment::Center, kInk);
-  MakeButton(p, "ButtonOK", "ButtonOK", "OK", {-200, -200}, {340, 120}, Color::FromBytes(160, 220, 170));
-  MakeButton(p, "ButtonCancel", "ButtonCancel", "Cancel", {200, -200}, {340, 120}, Color::FromBytes(240, 190, 190));
+  MakeLabel(p, "DialogTitle", "Fake Store", {-6, 242}, {760, 90}, 56, TextAlignment::Center, Color::white())
+      ->gameObject()
+      ->AddComponent<FitWidth>();
+  MakeLabel(p, "DialogMessage", "", {-6, 40}, {780, 200}, 40, TextAlignment::Center, kInk)
+      ->gameObject()
+      ->AddComponent<WrapToWidth>();
+  StyleButton(MakeButton(p, "ButtonOK", "ButtonOK", "OK", {-200, -190}, {340, 120}), ButtonFace::Pink);
+  StyleButton(MakeButton(p, "ButtonCancel", "ButtonCancel", "Cancel", {200, -190}, {340, 120}), ButtonFace::Gold);
   root->AddComponent<com::zorbel::vornaks::FakeStoreDialog>();
   return root;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "scenes/ArtParts.h"
 #include "scenes/Build.h"
+#include "scenes/Cards.h"
 #include "scenes/Scenes.h"
 #include "scenes/StoryParts.h"
 #include "story/DemoScript.h"
@@ -90,9 +91,11 @@ void BuildStory(StoryKind kind) {
     KeyButton(ui, "End_BTN", "sys05", {250, -200}, {460, 150});
     GameObject* caution = MakeStretched(ui, "CautionContinue");
     caution->AddComponent<Image>()->color = Color{0, 0, 0, 0.75f};
-    Image* box = MakeImage(caution->transform(), "CautionBox", {0, 0}, {940, 560}, kPaper);
+    Image* box = MakeCard(caution->transform(), "CautionBox", {0, 0}, {940, 560}, "card_caution");
     box->raycastTarget = false;
-    KeyLabel(box->transform(), "CautionText", "sys27", {0, 0}, {860, 480}, 44, TextAlignment::Center, kInk);
+    KeyLabel(box->transform(), "CautionText", "sys27", {-6, 6}, {820, 460}, 44, TextAlignment::Center, kInk)
+        ->gameObject()
+        ->AddComponent<FitWidth>();
     driver->CautionContinue = caution;
   } else if (kind == StoryKind::TeaBreak) {
     KeyButton(ui, "End_BTN", "sys07", {0, -200}, {520, 150});

@@ -15,6 +15,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "scenes/ArtParts.h"
 #include "scenes/Build.h"
+#include "scenes/Cards.h"
 #include "scenes/Figures.h"
 #include "scenes/Scenes.h"
 #include "screens/FontAssetArray.h"
@@ -33,7 +34,6 @@ namespace {
 const Color kInk = Color::FromBytes(59, 31, 43);
 const Color kPaper = Color::FromBytes(255, 240, 232);
 const Color kRose = Color::FromBytes(255, 122, 162);
-const Color kCream = Color::FromBytes(255, 247, 236);
 const Color kGold = Color::FromBytes(255, 210, 90);
 
 // Font styles of the font table.
@@ -91,10 +91,11 @@ Button* IconButton(Transform* parent, const std::string& name, const std::string
 }
 
 // A hidden full-screen panel: a dimmed backdrop that takes presses and a card.
-GameObject* MakePanel(Transform* parent, const std::string& name, Vector2 cardSize, Transform*& card) {
+GameObject* MakePanel(Transform* parent, const std::string& name, Vector2 cardSize, const std::string& art,
+                      Transform*& card) {
   GameObject* panel = MakeStretched(parent, name);
   panel->AddComponent<Image>()->color = Color{0.1f, 0.05f, 0.08f, 0.6f};
-  card = MakeImage(panel->transform(), "Card", {0, 0}, cardSize, kCream)->transform();
+  card = MakeCard(panel->transform(), "Card", {0, 0}, cardSize, art)->transform();
   panel->SetActive(false);
   return panel;
 }
@@ -122,8 +123,8 @@ Links ReadLinks() {
 
 GameObject* BuildHelpPanel(Transform* parent) {
   Transform* card = nullptr;
-  GameObject* panel = MakePanel(parent, "HelpPanel", {960, 1500}, card);
-  TextLabel(card, "HelpTitle", "sys11", {0, 650}, {900, 110}, 72, kHeading, kRose);
+  GameObject* panel = MakePanel(parent, "HelpPanel", {960, 1500}, "card_help", card);
+  TextLabel(card, "HelpTitle", "sys11", {-6, 670}, {820, 110}, 72, kHeading, Color::white());
   MakeImage(card, "HelpArt", {0, 400}, {600, 360}, Color::white(), "title/help_swipe.svg");
   const char* lines[] = {"sys15", "sys17", "sys31", "sys30", "sys16", "sys34", "sys33"};
   for (int i = 0; i < 7; ++i)
@@ -135,7 +136,7 @@ GameObject* BuildHelpPanel(Transform* parent) {
 
 GameObject* BuildSubMenu(Transform* parent) {
   Transform* card = nullptr;
-  GameObject* panel = MakePanel(parent, "SubMenuPanel", {760, 640}, card);
+  GameObject* panel = MakePanel(parent, "SubMenuPanel", {760, 640}, "card_submenu", card);
   TextButton(card, "Language_BTN", "Language_BTN", "sys29", {0, 170}, {600, 130}, kGold);
   TextButton(card, "Qes_BTN", "Qes_BTN", "sys36", {0, 0}, {600, 130}, kGold);
   TextButton(card, "Tweet_BTN", "Tweet_BTN", "sys37", {0, -170}, {600, 130}, kGold);
@@ -144,8 +145,8 @@ GameObject* BuildSubMenu(Transform* parent) {
 
 GameObject* BuildLanguageMenu(Transform* parent) {
   Transform* card = nullptr;
-  GameObject* panel = MakePanel(parent, "LanguagePanel", {760, 1180}, card);
-  TextLabel(card, "LanguageTitle", "sys29", {0, 480}, {700, 110}, 64, kHeading, kRose);
+  GameObject* panel = MakePanel(parent, "LanguagePanel", {760, 1180}, "card_language", card);
+  TextLabel(card, "LanguageTitle", "sys29", {-6, 512}, {660, 110}, 64, kHeading, Color::white());
   // Button n chooses language n: Japanese, English, traditional and simplified Chinese, Korean, French.
   const char* keys[] = {"sys21", "sys22", "sys24", "sys23", "sys25", "sys26"};
   for (int n = 0; n < 6; ++n)

@@ -4,7 +4,8 @@
 #   tools/contact_sheet.sh [BUILD_DIR] [OUT_DIR] [LANGUAGE]
 # Groups: every motion of each rival and of the heroine (FighterGallery), the duel's HUD as the
 # bot plays (won and lost), every story cue of each stage, the continue, tea break, ending and
-# staff roll pictures, the title's intro and loop, and the two logo scenes.
+# staff roll pictures, the title's intro and loop, the two logo scenes, and the store, loading and
+# dialog screens.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -111,4 +112,37 @@ for f in 10 40 70 100 130 200; do shot "title_$f" "$f" --scene TitleScene; done
 for f in 10 30 60 120; do shot "startup_logo_$f" "$f" --scene StartUp; done
 for f in 10 30 60 200; do shot "logo_scene_$f" "$f" --scene LogoScene; done
 sheet title "$OUT"/title_*.png "$OUT"/startup_logo_*.png "$OUT"/logo_scene_*.png
+
+# The screens around the game: the store at rest, each purchase's thanks, the policy and legal
+# panels; the loading scene with its video offer and the failure panel; the title's dialogs, the
+# continue caution and the payment dialog.
+scripted() {  # scripted NAME FRAMES SCRIPT ARGS... : one run driven by an input script
+  local name=$1 frames=$2 script=$3
+  shift 3
+  printf "$script" >"$DATA/$name.txt"
+  shot "$name" "$frames" --input "$DATA/$name.txt" "$@"
+}
+TO_STORE='wait-object Buy_BTN\nwait 30\ntap Buy_BTN\nwait 60\ntap Buy_BTN\nwait-scene Store\nwait 60\n'
+scripted store_rest 900 "$TO_STORE"
+for item in 1 2 3; do
+  scripted "store_thanks$item" 1100 "${TO_STORE}tap BuyItem$item\nwait-object IapOK\nwait 2\ntap IapOK\nwait-object ThanksMessage\nwait 30\n"
+done
+scripted store_good 1200 "${TO_STORE}tap BuyItem1\nwait-object IapOK\nwait 2\ntap IapOK\nwait-object ThanksMessage\nwait 30\ntap ThanksClose\nwait 18\n"
+scripted store_policy 900 "${TO_STORE}tap Policy_BTN\nwait 20\n"
+# The legal notice is shown in Japanese only.
+scripted store_legal 900 "${TO_STORE}tap TokuSho_BTN\nwait 20\n" --system-language ja
+shot loading_offer 100 --scene Loading
+scripted loading_failed 400 'wait-object WatchButton\nwait 20\ntap WatchButton\nwait-object NoLoadButton\nwait 30\n' \
+  --scene Loading --platform android --ad-no-fill
+TO_MENU='wait-object Buy_BTN\nwait 30\ntap SubMenu\nwait 60\ntap SubMenu\nwait 30\n'
+scripted dialog_help 600 'wait-object Buy_BTN\nwait 30\ntap Help_BTN\nwait 60\ntap Help_BTN\nwait 30\n'
+scripted dialog_submenu 600 "$TO_MENU"
+scripted dialog_language 600 "${TO_MENU}tap Language_BTN\nwait 30\n"
+rm -rf "$DATA/d"
+printf 'wait-object S3_LAD\ntap S3_LAD\nwait-scene DemoMainContinue\nwait 60\ntap Continue_BTN\nwait-object CautionContinue\nwait 30\n' \
+  >"$DATA/caution.txt"
+"$GAME" --headless --debug-start --input "$DATA/caution.txt" --data-dir "$DATA/d" --system-language "$LANG_TAG" \
+  --frames 900 --screenshot "890:$OUT/dialog_caution.png" >/dev/null 2>&1 || echo "contact sheet: dialog_caution failed" >&2
+scripted dialog_payment 200 'wait-object Buy_0\nwait 10\ntap FakeStore_BTN\nwait 10\ntap Buy_0\nwait 40\n' --scene PaymentDemo
+sheet screens "$OUT"/store_*.png "$OUT"/loading_*.png "$OUT"/dialog_*.png
 echo "contact sheet: pictures in $OUT"
