@@ -1,5 +1,6 @@
 #include "app/InputScript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -67,6 +68,15 @@ std::optional<std::vector<InputStep>> ParseInputScript(const std::string& source
           !ParseFloat(w[4], s.y2) || !ParseInt(w[5], s.frames) || s.frames < 1)
         return bad("expected 'swipe X1 Y1 X2 Y2 FRAMES' with FRAMES >= 1");
       s.kind = InputStep::Kind::Swipe;
+    } else if (cmd == "key") {
+      static const std::pair<const char*, engine::KeyCode> keys[] = {
+          {"escape", engine::KeyCode::Escape}, {"m", engine::KeyCode::M}, {"f12", engine::KeyCode::F12}};
+      const auto* k =
+          w.size() == 2 ? std::find_if(std::begin(keys), std::end(keys), [&](const auto& e) { return w[1] == e.first; })
+                        : std::end(keys);
+      if (k == std::end(keys)) return bad("expected 'key escape', 'key m' or 'key f12'");
+      s.kind = InputStep::Kind::Key;
+      s.key = static_cast<int>(k->second);
     } else {
       return bad("unknown step '" + cmd + "'");
     }
@@ -122,6 +132,11 @@ bool InputPlayer::RunStep(const InputStep& s) {
       }
       return true;
     }
+    case K::Key:
+      if (progress_ > 0) return true;
+      ++progress_;
+      engine::Input::FeedKeyDown(static_cast<engine::KeyCode>(s.key));
+      return false;
     case K::Swipe: {
       if (progress_ > s.frames + 1) return true;
       if (progress_ == 0) {

@@ -8,6 +8,7 @@
 //   tap NAME                    press on the centre of the object of that name or tag,
 //                               release on the next frame
 //   swipe X1 Y1 X2 Y2 FRAMES    press, move in equal steps over FRAMES frames, release
+//   key escape|m|f12            a key press (escape is the back key)
 //   # ...                       a comment
 #include <optional>
 #include <string>
@@ -17,12 +18,13 @@ namespace velmora {
 
 /// One parsed step.
 struct InputStep {
-  enum class Kind { Wait, WaitScene, WaitObject, Down, Move, Up, Tap, Swipe } kind;
+  enum class Kind { Wait, WaitScene, WaitObject, Down, Move, Up, Tap, Swipe, Key } kind;
   int line = 0;
   std::string text;  // the line as written, for error reports
   std::string name;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   int frames = 0;
+  int key = 0;  // an engine::KeyCode
 };
 
 /// Parses a script; on the first bad line returns nullopt and sets error to a message naming it.

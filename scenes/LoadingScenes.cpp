@@ -12,6 +12,7 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/java/SimulatedAdSdk.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/BackKey.h"
 #include "scenes/ArtParts.h"
 #include "scenes/Build.h"
 #include "scenes/Cards.h"
@@ -191,6 +192,7 @@ GameObject* BuildWebviewPanel(bool landscape) {
                               TextAlignment::Center, Color::white());
   Button* close = MakeButton(p, "CloseButton", "Untagged", "", {size.x / 2 - 230, -top + 110}, {340, 130});
   StyleButton(close, ButtonFace::Pink);
+  close->gameObject()->AddComponent<BackKey>();
   Text* closeText = nullptr;
   if (Transform* caption = close->transform()->Find("Text")) closeText = caption->gameObject()->GetComponent<Text>();
 

@@ -2,6 +2,7 @@
 // "UI/_Vornaks_FakeStoreDialog".
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/BackKey.h"
 #include "scenes/ArtParts.h"
 #include "scenes/Build.h"
 #include "scenes/Cards.h"
@@ -37,7 +38,9 @@ GameObject* FakeStoreDialogTemplate() {
       ->gameObject()
       ->AddComponent<WrapToWidth>();
   StyleButton(MakeButton(p, "ButtonOK", "ButtonOK", "OK", {-200, -190}, {340, 120}), ButtonFace::Pink);
-  StyleButton(MakeButton(p, "ButtonCancel", "ButtonCancel", "Cancel", {200, -190}, {340, 120}), ButtonFace::Gold);
+  Button* cancel = MakeButton(p, "ButtonCancel", "ButtonCancel", "Cancel", {200, -190}, {340, 120});
+  StyleButton(cancel, ButtonFace::Gold);
+  cancel->gameObject()->AddComponent<BackKey>();
   root->AddComponent<com::zorbel::vornaks::FakeStoreDialog>();
   return root;
 }

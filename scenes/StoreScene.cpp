@@ -11,6 +11,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/iap/InAppPurchasing.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/BackKey.h"
 #include "scenes/ArtParts.h"
 #include "scenes/Build.h"
 #include "scenes/Cards.h"
@@ -216,6 +217,7 @@ void BuildStore() {
   StyleButton(tokusho, ButtonFace::Gold);
   sc->ItemsBtn.emplace_back(tokusho);
   sc->ItemsBtn.emplace_back(KeyButton(root, "End_BTN", "End_BTN", "sys08", {0, -792}, {520, 124}, kRose, 50));
+  sc->ItemsBtn.back()->gameObject()->AddComponent<BackKey>();
   sc->ItemsBtn.emplace_back(KeyButton(root, "Restore_BTN", "Restore_BTN", "sys10", {0, -906}, {480, 96}, kGold, 34));
 
   // The panels: a rose-banded card each, a long text in a well that reads as a scrolling page.
@@ -227,7 +229,9 @@ void BuildStore() {
       Styled(MakeLabel(card, "PolicyBody", PolicyText(texts), {-30, 18}, {760, 780}, 36, TextAlignment::TopLeft, kInk),
              kBody));
   MakeCloseButton(card, "PolicyCross", "Policy_BTN", {392, 548}, 96);
-  KeyButton(card, "PolicyClose", "Policy_BTN", "sys08", {-6, -520}, {420, 116}, kGold, 46);
+  KeyButton(card, "PolicyClose", "Policy_BTN", "sys08", {-6, -520}, {420, 116}, kGold, 46)
+      ->gameObject()
+      ->AddComponent<BackKey>();
 
   // Any press closes the legal notice; its button says so.
   GameObject* legal = MakePanel(overlay->transform(), "TokuShoPanel", {940, 1000}, "card_legal", card);
@@ -238,7 +242,9 @@ void BuildStore() {
                             TextAlignment::TopLeft, kInk),
                   kBody));
   MakeCloseButton(card, "TokuShoCross", "Untagged", {392, 428}, 96);
-  KeyButton(card, "TokuShoClose", "Untagged", "sys08", {-6, -400}, {420, 116}, kGold, 46);
+  KeyButton(card, "TokuShoClose", "Untagged", "sys08", {-6, -400}, {420, 116}, kGold, 46)
+      ->gameObject()
+      ->AddComponent<BackKey>();
 
   // Any press closes the thanks; the heroine cheers when it goes.
   GameObject* thanks = MakePanel(overlay->transform(), "ThanksMessage", {900, 640}, "card_thanks", card);
@@ -247,7 +253,9 @@ void BuildStore() {
               kItemIcons[i])
         ->raycastTarget = false;
   CardBody(KeyLabel(card, "ThanksText", "sys20", {-6, -10}, {780, 220}, 46, kBody));
-  KeyButton(card, "ThanksClose", "Untagged", "sys08", {-6, -210}, {400, 110}, kRose, 46);
+  KeyButton(card, "ThanksClose", "Untagged", "sys08", {-6, -210}, {400, 110}, kRose, 46)
+      ->gameObject()
+      ->AddComponent<BackKey>();
 
   sc->PolicyObject = policy;
   sc->TokuShoObject = legal;

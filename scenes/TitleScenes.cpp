@@ -13,6 +13,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/mobile/Review.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/BackKey.h"
 #include "scenes/ArtParts.h"
 #include "scenes/Build.h"
 #include "scenes/Cards.h"
@@ -96,6 +97,8 @@ GameObject* MakePanel(Transform* parent, const std::string& name, Vector2 cardSi
   GameObject* panel = MakeStretched(parent, name);
   panel->AddComponent<Image>()->color = Color{0.1f, 0.05f, 0.08f, 0.6f};
   card = MakeCard(panel->transform(), "Card", {0, 0}, cardSize, art)->transform();
+  // The back key closes it as a press beside the card does.
+  panel->AddComponent<BackKey>()->tapAt = {0, 900};
   panel->SetActive(false);
   return panel;
 }

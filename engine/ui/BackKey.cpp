@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Camera.h"
 #include "engine/core/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Selectable.h"
@@ -33,17 +34,14 @@ void BackKey::OnEnable() {
 
 void BackKey::OnDisable() { std::erase(Shown(), this); }
 
-Button* BackKey::Current() {
-  Button* best = nullptr;
+BackKey* BackKey::Current() {
+  BackKey* best = nullptr;
   int bestOrder = 0;
-  long long bestShown = 0;
   for (BackKey* k : Shown()) {
     if (!k->enabled() || !k->gameObject()->activeInHierarchy()) continue;
-    auto* b = k->gameObject()->GetComponent<Button>();
-    if (!b || !b->IsInteractable()) continue;
+    if (auto* control = k->gameObject()->GetComponent<Selectable>(); control && !control->IsInteractable()) continue;
     int order = DrawOrder(k->gameObject());
-    if (!best || order > bestOrder || (order == bestOrder && k->shownAt_ > bestShown))
-      best = b, bestOrder = order, bestShown = k->shownAt_;
+    if (!best || order > bestOrder || (order == bestOrder && k->shownAt_ > best->shownAt_)) best = k, bestOrder = order;
   }
   return best;
 }
@@ -51,8 +49,13 @@ Button* BackKey::Current() {
 void BackKey::Update() {
   // Whichever shown key updates first answers the press for all of them.
   if (!Input::GetKeyDown(KeyCode::Escape)) return;
-  Button* b = Current();
-  if (b && Input::UseKeyDown(KeyCode::Escape)) b->OnPointerClick();
+  BackKey* target = Current();
+  if (!target || !Input::UseKeyDown(KeyCode::Escape)) return;
+  Vector3 world = target->transform()->TransformPoint({target->tapAt.x, target->tapAt.y, 0});
+  Vector3 screen = Camera::MainWorldToScreen(world);
+  // A press and its release before the next frame: a tap in that frame.
+  Input::FeedPointerDown({screen.x, screen.y});
+  Input::FeedPointerUp({screen.x, screen.y});
 }
 
 }  // namespace engine

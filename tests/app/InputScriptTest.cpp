@@ -14,15 +14,17 @@ TEST(InputScriptParse, AcceptsEveryStepAndRejectsBadLines) {
   std::string error;
   auto steps = velmora::ParseInputScript(
       "wait 3\nwait-scene TitleScene\nwait-object Start_BTN # comment\n\ndown 1 2\nmove -3.5 4\nup\n"
-      "tap Start_BTN\nswipe 0 0 100 -50 6\n",
+      "tap Start_BTN\nswipe 0 0 100 -50 6\nkey escape\n",
       error);
   ASSERT_TRUE(steps) << error;
-  ASSERT_EQ(steps->size(), 8u) << "blank lines and comments are no steps";
+  ASSERT_EQ(steps->size(), 9u) << "blank lines and comments are no steps";
+  EXPECT_EQ((*steps)[8].kind, velmora::InputStep::Kind::Key);
   EXPECT_EQ((*steps)[2].name, "Start_BTN");
   EXPECT_EQ((*steps)[4].x1, -3.5f);
   EXPECT_EQ((*steps)[7].frames, 6);
   EXPECT_EQ((*steps)[7].line, 9);
-  const char* bad[] = {"jump 1", "wait", "wait -1", "down 1", "swipe 0 0 1 1 0", "tap", "up now", "move a b"};
+  const char* bad[] = {"jump 1", "wait",   "wait -1",  "down 1", "swipe 0 0 1 1 0",
+                       "tap",    "up now", "move a b", "key",    "key q"};
   for (const char* line : bad) {
     EXPECT_FALSE(velmora::ParseInputScript(std::string("wait 1\n") + line, error)) << line;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;

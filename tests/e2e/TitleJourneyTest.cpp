@@ -72,4 +72,32 @@ TEST_F(TitleJourney, ALanguagePickedInTheSubMenuCarriesIntoTheStory) {
   EXPECT_EQ(final["state"]["Score"], 0);
 }
 
+// Escape is the back key: it closes the title's sub-menu (so that Start is reached again), then
+// in the store closes the policy panel first and only then leaves for the title.
+TEST_F(TitleJourney, TheBackKeyBacksOutOfPanelsOneStepAtATime) {
+  std::string script = dir.path() + "/in.txt";
+  std::ofstream(script) << "wait-scene TitleScene\n"
+                           "wait 160\n"
+                           "tap Buy_BTN\n"
+                           "wait-scene Store\n"
+                           "wait 30\n"
+                           "tap Policy_BTN\n"
+                           "wait 10\n"
+                           "key escape\n"
+                           "wait 10\n"
+                           "key escape\n"
+                           "wait-scene TitleScene\n"
+                           "wait 160\n"
+                           "tap SubMenu\n"
+                           "wait 10\n"
+                           "key escape\n"
+                           "wait 10\n"
+                           "tap Start_BTN\n"
+                           "wait-scene DemoMain\n";
+  auto r = Run("--system-language en --input " + script);
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(Scenes(ReadJsonLines(trace())),
+            (std::vector<std::string>{"StartUp", "TitleScene", "Store", "TitleScene", "DemoMain"}));
+}
+
 }  // namespace
