@@ -40,22 +40,12 @@ const Color kGold = Color::FromBytes(255, 210, 90);
 // Font styles of the font table.
 enum Style { kBody = 0, kButton = 1, kHeading = 2, kNote = 3 };
 
-// Labels do not wrap: a text longer than its box in some language is set smaller until it fits.
-// Starts after the font chooser of the same object (components start in creation order).
-class ShrinkToFit : public Component {
- public:
-  void Start() override {
-    auto* label = gameObject()->GetComponent<Text>();
-    if (!label) return;
-    float width = label->rectTransform()->size().x;
-    for (int i = 0; i < 40 && label->preferredWidth() > width && label->fontSize > 12; ++i) label->fontSize *= 0.95f;
-  }
-};
-
-// A label that takes the font and spacings of its style in the current language.
+// A label that takes the font and spacings of its style in the current language. Labels do not
+// wrap: a text longer than its box in some language is set smaller until it fits (the fitting
+// starts after the font chooser of the same object: components start in creation order).
 Text* Localized(Text* label, Style style) {
   label->gameObject()->AddComponent<AutoFontSetting>()->Font_no = style;
-  label->gameObject()->AddComponent<ShrinkToFit>();
+  label->gameObject()->AddComponent<FitWidth>();
   return label;
 }
 
