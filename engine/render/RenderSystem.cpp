@@ -579,6 +579,7 @@ void DrawUiTree(RenderContext& ctx, Transform* t, Canvas* drawing, float alpha, 
 
 void RenderSystem::DrawFrame() {
   if (!renderer_) return;
+  const Uint64 started = SDL_GetPerformanceCounter();
   int lw = 0, lh = 0;
   SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
   if (lw != Screen::width || lh != Screen::height) SDL_RenderSetLogicalSize(renderer_, Screen::width, Screen::height);
@@ -656,6 +657,8 @@ void RenderSystem::DrawFrame() {
   ++stats_.framesDrawn;
   stats_.glyphRasterisations = GlyphCache::rasterisations();
   drawnFrame_ = Time::frameCount;
+  stats_.lastDrawSeconds =
+      static_cast<double>(SDL_GetPerformanceCounter() - started) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void RenderSystem::EnsureDrawn() {

@@ -51,9 +51,12 @@ TEST_F(RunnerTest, BadCommandLinesExitTwoNamingTheProblem) {
   struct Case {
     std::string args, mentions;
   } cases[] = {
-      {"--headless --bogus", "--bogus"},       {"--headless --frames", "--frames needs a value"},
-      {"--headless --frames ten", "'ten'"},    {"--headless --platform ios", "'ios'"},
-      {"--headless --autoplay-skill 140", "--autoplay-skill"}, {"--headless --autoplay-skill", "needs a value"},
+      {"--headless --bogus", "--bogus"},
+      {"--headless --frames", "--frames needs a value"},
+      {"--headless --frames ten", "'ten'"},
+      {"--headless --platform ios", "'ios'"},
+      {"--headless --autoplay-skill 140", "--autoplay-skill"},
+      {"--headless --autoplay-skill", "needs a value"},
   };
   for (auto& c : cases) {
     auto r = RunVelmora(c.args);
@@ -98,3 +101,26 @@ TEST_F(RunnerTest, UntilSceneStopsOnceTheSceneIsActive) {
 }
 
 }  // namespace
+
+// The same seed and the same input give the same run: an autoplayed stretch from launch into the
+// first duel, played twice in fresh data directories, ends in the same final trace line. The
+// bot's strokes, the rival's choices and the drawn frames (with and without drawing) must not
+// change what happens.
+TEST_F(RunnerTest, SameSeedAndInputEndInTheSameFinalLine) {
+  std::string script = Script("wait-scene GameMainS1\nwait 900\n");
+  auto finalLine = [&](const std::string& name, const std::string& extra) {
+    std::string t = dir.path() + "/" + name + ".jsonl";
+    auto r = RunVelmora("--headless --autoplay --seed 11 --input " + script + " --data-dir " + dir.path() + "/" + name +
+                        " --trace " + t + extra);
+    EXPECT_EQ(r.code, 0) << r.output;
+    auto lines = ReadJsonLines(t);
+    return lines.empty() ? nlohmann::json() : lines.back();
+  };
+  auto first = finalLine("a", "");
+  auto second = finalLine("b", "");
+  auto drawn = finalLine("c", " --draw-every-frame");
+  ASSERT_EQ(first["type"], "final");
+  EXPECT_EQ(first["scene"], "GameMainS1") << "the run reached the duel";
+  EXPECT_EQ(first.dump(), second.dump());
+  EXPECT_EQ(first.dump(), drawn.dump()) << "drawing every frame changes nothing of the game";
+}
