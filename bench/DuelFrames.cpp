@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     double t = Now();
     rush.Frame();
     alone.Add(Now() - t, 0);
+    alone.intervals.push_back(alone.work.back());
   }
   std::printf("%s, rush held, %d frames updated alone (headless):\n", scene.c_str(), frames);
   velmora::PrintFrameReport(alone, renderer.stats());
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     double t = Now();
     rush.Frame();
     drawn.Add(Now() - t, renderer.stats().lastDrawSeconds);
+    drawn.intervals.push_back(drawn.work.back());  // frames back to back
   }
   engine::RenderStats during = renderer.stats();
   during.framesDrawn -= before.framesDrawn;

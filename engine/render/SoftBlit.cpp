@@ -82,20 +82,29 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q) {
       const uint32_t p00 = rowA[x0], p10 = rowA[x1], p01 = rowB[x0], p11 = rowB[x1];
       if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // all four clear
       const uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
-      // Premultiplied bilinear: alpha-weighted colour sums (weights add up to 65536).
-      uint32_t A = 0, R = 0, G = 0, B = 0;
-      auto add = [&](uint32_t p, uint32_t w) {
-        const uint32_t al = p >> 24;
-        if (!al) return;
-        const uint32_t wa = w * al >> 8;  // weight x alpha, scaled down by 256
-        A += w * al;
-        R += ((p >> 16) & 255) * wa, G += ((p >> 8) & 255) * wa, B += (p & 255) * wa;
-      };
-      add(p00, w00), add(p10, w10), add(p01, w01), add(p11, w11);
-      // A is alpha x 65536; R, G, B are colour x alpha x 256.
-      uint32_t sa = A >> 16;
-      uint32_t sr = Div255(std::min<uint32_t>(R >> 8, 255 * 255)), sg = Div255(std::min<uint32_t>(G >> 8, 255 * 255)),
-               sb = Div255(std::min<uint32_t>(B >> 8, 255 * 255));
+      uint32_t sa, sr, sg, sb;
+      if ((p00 & p10 & p01 & p11) >> 24 == 255) {
+        // All four opaque: a plain bilinear mix, two channels at a time (red 32 bits above blue).
+        auto spread = [](uint32_t p) { return uint64_t(p & 0xffu) | (uint64_t(p & 0xff0000u) << 16); };
+        const uint64_t rb = spread(p00) * w00 + spread(p10) * w10 + spread(p01) * w01 + spread(p11) * w11;
+        const uint32_t g =
+            ((p00 >> 8) & 255) * w00 + ((p10 >> 8) & 255) * w10 + ((p01 >> 8) & 255) * w01 + ((p11 >> 8) & 255) * w11;
+        sa = 255, sr = static_cast<uint32_t>(rb >> 48) & 255, sg = g >> 16, sb = static_cast<uint32_t>(rb >> 16) & 255;
+      } else {
+        // Premultiplied bilinear: alpha-weighted colour sums (weights add up to 65536).
+        uint32_t A = 0, R = 0, G = 0, B = 0;
+        auto add = [&](uint32_t p, uint32_t w) {
+          const uint32_t al = p >> 24;
+          const uint32_t wa = w * al >> 8;  // weight x alpha, scaled down by 256
+          A += w * al;
+          R += ((p >> 16) & 255) * wa, G += ((p >> 8) & 255) * wa, B += (p & 255) * wa;
+        };
+        add(p00, w00), add(p10, w10), add(p01, w01), add(p11, w11);
+        // A is alpha x 65536; R, G, B are colour x alpha x 256.
+        sa = A >> 16;
+        sr = Div255(std::min<uint32_t>(R >> 8, 255 * 255)), sg = Div255(std::min<uint32_t>(G >> 8, 255 * 255)),
+        sb = Div255(std::min<uint32_t>(B >> 8, 255 * 255));
+      }
       if (tinted) {
         sa = Div255(sa * ta);
         sr = Div255(Div255(sr * tr) * ta), sg = Div255(Div255(sg * tg) * ta), sb = Div255(Div255(sb * tb) * ta);
