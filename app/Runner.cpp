@@ -7,10 +7,12 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
 #include "app/DesktopSession.h"
+#include "app/FrameReport.h"
 #include "app/InputScript.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -37,28 +39,19 @@ constexpr long long kDefaultFrames = 600;
 // The title's language menu, in its order (the stored "LanguageData").
 constexpr const char* kLanguages[] = {"ja", "en", "zh-Hant", "zh-Hans", "ko", "fr"};
 constexpr long long kUntilSceneLimit = 60LL * 60 * 30;  // half an hour of frames
-// Percentile (0 to 1) of a list of seconds, in milliseconds.
-double PercentileMs(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return 1000 * v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+// Monotonic nanoseconds (the clock a parent process can compare with its own).
+long long MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
-
-void PrintFrameReport(const std::vector<double>& intervals, const std::vector<double>& work,
-                      const engine::RenderStats& stats) {
-  double total = 0;
-  for (double d : intervals) total += d;
-  auto over = std::count_if(work.begin(), work.end(), [](double w) { return w > 1.0 / 60; });
-  std::printf(
-      "frames %zu, %.1f frames/s; interval p50 %.2f ms, p99 %.2f ms, max %.2f ms; "
-      "work p50 %.2f ms, p99 %.2f ms, max %.2f ms; %ld frames over 16.7 ms of work\n",
-      work.size(), total > 0 ? static_cast<double>(intervals.size()) / total : 0.0, PercentileMs(intervals, 0.5),
-      PercentileMs(intervals, 0.99), PercentileMs(intervals, 1), PercentileMs(work, 0.5), PercentileMs(work, 0.99),
-      PercentileMs(work, 1), static_cast<long>(over));
-  std::printf(
-      "frames drawn %lld, sprite rasterisations %lld, glyph rasterisations %lld, mesh rebuilds %lld, "
-      "draw calls in the last frame %d\n",
-      stats.framesDrawn, stats.spriteRasterisations, stats.glyphRasterisations, stats.meshRebuilds, stats.drawCalls);
+// When the program's static data was set up, just before main.
+const long long kLoadedNs = MonotonicNs();
+void ReportStartMark(const char* what, long long frame) {
+  long long now = MonotonicNs();
+  std::printf("start: %s at %.1f ms after load, frame %lld (monotonic %lld ns)\n", what,
+              static_cast<double>(now - kLoadedNs) / 1e6, frame, now);
+  std::fflush(stdout);
 }
 }  // namespace
 
@@ -80,7 +73,10 @@ std::string UsageText() {
       "  --trace FILE              write JSON lines of what happened\n"
       "  --screenshot FRAME:FILE   write a picture of that frame (PNG, or JPEG for .jpg); repeatable\n"
       "  --scene NAME              open that scene first instead of StartUp (engine checks)\n"
-      "  --frame-report            print frame timings at the end (rate, work per frame)\n"
+      "  --frame-report            print frame timings at the end (rate, work, update and draw per\n"
+      "                            frame) and the renderer's counters\n"
+      "  --draw-every-frame        headless: draw every frame off-screen, as a window would\n"
+      "  --start-report            print when the first frame and the title were shown\n"
       "  --help                    this text\n";
   for (auto& f : engine::CommandLine::Flags()) {
     std::string name = "  " + f.name + (f.takesValue() ? " " + f.valueName : "");
@@ -107,6 +103,10 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
       o.headless = true;
     else if (a == "--frame-report")
       o.frameReport = true;
+    else if (a == "--draw-every-frame")
+      o.drawEveryFrame = true;
+    else if (a == "--start-report")
+      o.startReport = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else if (a == "--fullscreen")
@@ -232,6 +232,7 @@ int Run(const RunOptions& o) {
     }
   }
   RenderSystem& renderer = window ? window->renderer() : *offscreen;
+  if (o.drawEveryFrame) renderer.drawEveryFrame = true;
 
   std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
   if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
@@ -278,7 +279,9 @@ int Run(const RunOptions& o) {
     bool reached = false;
     bool captureFailed = false;
     long long framesRun = 0;
-    std::vector<double> intervals, work;  // seconds between frame starts; seconds of step + present
+    FrameSamples samples;
+    if (o.frameReport) samples.Reserve(static_cast<size_t>(std::min(limit, 1LL << 20)));
+    bool titleShown = false;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     for (long long f = 0; f < limit; ++f) {
@@ -295,13 +298,25 @@ int Run(const RunOptions& o) {
         window->PollEvents(engine);
         if (f > 0) delta = static_cast<float>(std::min(static_cast<double>(start - last) / frequency, 0.1));
       }
-      if (o.frameReport && f > 0) intervals.push_back(static_cast<double>(start - last) / frequency);
+      if (o.frameReport && f > 0) samples.intervals.push_back(static_cast<double>(start - last) / frequency);
       last = start;
       player.BeforeFrame();
+      const long long drawnBefore = renderer.stats().framesDrawn;
+      // A scene loaded at the end of a frame is drawn from the next frame on.
+      const bool titleDrawn = o.startReport && !titleShown && SceneManager::GetActiveScene().name == "TitleScene";
       engine.Step(delta);
       ++framesRun;
       if (window) window->Present();
-      if (o.frameReport) work.push_back(static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency);
+      if (o.frameReport)
+        samples.Add(static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency,
+                    renderer.stats().framesDrawn != drawnBefore ? renderer.stats().lastDrawSeconds : 0.0);
+      if (o.startReport) {
+        if (framesRun == 1) ReportStartMark(window ? "first frame presented" : "first frame stepped", framesRun);
+        if (titleDrawn) {
+          titleShown = true;
+          ReportStartMark(window ? "title presented" : "title stepped", framesRun);
+        }
+      }
       if (window) {
         double target = 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60);
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
@@ -309,7 +324,7 @@ int Run(const RunOptions& o) {
       }
       if (Application::quitRequested()) break;
     }
-    if (o.frameReport) PrintFrameReport(intervals, work, renderer.stats());
+    if (o.frameReport) PrintFrameReport(samples, renderer.stats());
     for (auto& [frame, file] : o.screenshots)
       if (frame > framesRun) {
         Log::Error("screenshot " + file + " of frame " + std::to_string(frame) +

@@ -30,6 +30,10 @@ struct RunOptions {
   std::vector<std::string> gameFlags;
   /// Print the frame timings at the end of the run.
   bool frameReport = false;
+  /// Headless: draw every frame off-screen (as a window does), for measuring the drawing.
+  bool drawEveryFrame = false;
+  /// Print when the first frame and the title were shown (for the start benchmark).
+  bool startReport = false;
 };
 
 /// Parses argv; on a bad option returns nullopt and sets error to a message naming it.

@@ -73,6 +73,10 @@ class RenderContext {
 
  private:
   void FlushBatch(SDL_Texture* texture, int texWidth, int texHeight);
+  // Off-screen: draws a textured quad (top-left corner, top and left edges in output pixels)
+  // without SDL's scratch surfaces; false when SDL's own path must draw it.
+  bool SoftwareQuad(const TextureRegion& region, Vector2 tl, Vector2 u, Vector2 v, SDL_Color c, bool flipX, bool flipY,
+                    double angle, const SDL_FRect& dst);
   RenderSystem::Impl& impl_;
   RenderStats& stats_;
   long long frame_;

@@ -16,6 +16,7 @@
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlUtil.h"
+#include "engine/render/SoftBlit.h"
 #include "engine/render/SpriteAssets.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GlyphCache.h"
@@ -59,8 +60,19 @@ struct PageTexture {
   uint64_t generation = 0;
 };
 
-SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+// Off-screen, pictures are kept as streaming ARGB textures: the format of the output (SDL blits
+// them unconverted) and readable in place by the quad blitter.
+SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, bool software) {
+  SDL_Texture* t = nullptr;
+  if (software) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb) {
+      t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+      if (t) SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+      SDL_FreeSurface(argb);
+    }
+  }
+  if (!t) t = SDL_CreateTextureFromSurface(r, s);
   if (t) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -71,6 +83,8 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
 
 struct RenderSystem::Impl {
   SDL_Renderer* renderer = nullptr;
+  /// The off-screen surface (null in a window).
+  SDL_Surface* target = nullptr;
   std::unordered_map<Key, TexEntry, KeyHash> textures;
   std::unordered_map<uint64_t, std::vector<Key>> variants;  // sprite -> the sizes it is rasterised at
   std::vector<PageTexture> pages;
@@ -181,8 +195,9 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
     if (!bmp) return out;
     Key k{fid, 0, 0};
     auto it = impl_.textures.find(k);
-    TexEntry* e =
-        it == impl_.textures.end() ? impl_.Insert(k, MakeTexture(sdl, bmp), bmp->w, bmp->h, frame_) : &it->second;
+    TexEntry* e = it == impl_.textures.end()
+                      ? impl_.Insert(k, MakeTexture(sdl, bmp, impl_.target != nullptr), bmp->w, bmp->h, frame_)
+                      : &it->second;
     if (!e) return out;
     e->lastFrame = frame_;
     const Rect& r = sprite.rect();
@@ -224,7 +239,7 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
       impl_.textures[k] = TexEntry{nullptr, k.w, k.h, frame_, 0, 0};
       return out;
     }
-    e = impl_.Insert(k, MakeTexture(sdl, s), s->w, s->h, frame_);
+    e = impl_.Insert(k, MakeTexture(sdl, s, impl_.target != nullptr), s->w, s->h, frame_);
     SDL_FreeSurface(s);
     if (!e) return out;
   }
@@ -297,10 +312,54 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
     DrawTriangles(nullptr, 0, 0, verts, {0, 1, 2, 2, 3, 0});
     return;
   }
+  if (impl_.target && SoftwareQuad(region, tl, u, v, c, flipX, flipY, angle, dst)) return;
   SDL_SetTextureColorMod(region.texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(region.texture, c.a);
   SDL_RenderCopyExF(sdl, region.texture, &region.src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
   CountDraw();
+}
+
+bool RenderContext::SoftwareQuad(const TextureRegion& region, Vector2 tl, Vector2 u, Vector2 v, SDL_Color c, bool flipX,
+                                 bool flipY, double angle, const SDL_FRect& dst) {
+  Uint32 format = 0;
+  int access = 0;
+  if (SDL_QueryTexture(region.texture, &format, &access, nullptr, nullptr) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
+      access != SDL_TEXTUREACCESS_STREAMING)
+    return false;
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(sdl, &sx, &sy);
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(sdl, &viewport);
+  if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return false;
+  // Upright, unmirrored and within a pixel of its own size: SDL's plain copy, at its own size.
+  if (angle == 0 && !flipX && !flipY && u.x > 0 && v.y > 0 && std::abs(dst.w - float(region.src.w)) <= 1 &&
+      std::abs(dst.h - float(region.src.h)) <= 1) {
+    SDL_FRect exact{std::round(dst.x + (dst.w - float(region.src.w)) / 2),
+                    std::round(dst.y + (dst.h - float(region.src.h)) / 2), float(region.src.w), float(region.src.h)};
+    SDL_SetTextureColorMod(region.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(region.texture, c.a);
+    SDL_RenderCopyF(sdl, region.texture, &region.src, &exact);
+    CountDraw();
+    return true;
+  }
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(sdl, &clip);
+  if (clip.w <= 0 || clip.h <= 0) clip = {0, 0, impl_.target->w, impl_.target->h};
+  void* pixels = nullptr;
+  int pitch = 0;
+  SDL_RenderFlush(sdl);  // what SDL has queued lands first
+  if (SDL_LockTexture(region.texture, nullptr, &pixels, &pitch) != 0) return false;
+  SoftQuad q;
+  q.tl = tl, q.u = u, q.v = v;
+  q.pixels = static_cast<const uint32_t*>(pixels);
+  q.pitch = pitch / 4;
+  q.src = region.src;
+  q.flipX = flipX, q.flipY = flipY;
+  q.tint = c;
+  bool drawn = BlitQuad(impl_.target, clip, q);
+  SDL_UnlockTexture(region.texture);
+  if (drawn) CountDraw();
+  return drawn;
 }
 
 void RenderContext::FlushBatch(SDL_Texture* texture, int texWidth, int texHeight) {
@@ -442,6 +501,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int heigh
     return nullptr;
   }
   rs->impl_->renderer = rs->renderer_;
+  rs->impl_->target = rs->surface_;
   Screen::width = width, Screen::height = height;
   alive().push_back(rs.get());
   return rs;
@@ -579,6 +639,7 @@ void DrawUiTree(RenderContext& ctx, Transform* t, Canvas* drawing, float alpha, 
 
 void RenderSystem::DrawFrame() {
   if (!renderer_) return;
+  const Uint64 started = SDL_GetPerformanceCounter();
   int lw = 0, lh = 0;
   SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
   if (lw != Screen::width || lh != Screen::height) SDL_RenderSetLogicalSize(renderer_, Screen::width, Screen::height);
@@ -656,6 +717,8 @@ void RenderSystem::DrawFrame() {
   ++stats_.framesDrawn;
   stats_.glyphRasterisations = GlyphCache::rasterisations();
   drawnFrame_ = Time::frameCount;
+  stats_.lastDrawSeconds =
+      static_cast<double>(SDL_GetPerformanceCounter() - started) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void RenderSystem::EnsureDrawn() {

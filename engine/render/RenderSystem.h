@@ -41,6 +41,8 @@ struct RenderStats {
   long long meshRebuilds = 0;
   /// Draw submissions in the last frame.
   int drawCalls = 0;
+  /// Seconds the last drawn frame took to draw (wall clock; for the frame reports).
+  double lastDrawSeconds = 0;
 };
 
 /// Draws frames and captures them.

@@ -51,9 +51,12 @@ TEST_F(RunnerTest, BadCommandLinesExitTwoNamingTheProblem) {
   struct Case {
     std::string args, mentions;
   } cases[] = {
-      {"--headless --bogus", "--bogus"},       {"--headless --frames", "--frames needs a value"},
-      {"--headless --frames ten", "'ten'"},    {"--headless --platform ios", "'ios'"},
-      {"--headless --autoplay-skill 140", "--autoplay-skill"}, {"--headless --autoplay-skill", "needs a value"},
+      {"--headless --bogus", "--bogus"},
+      {"--headless --frames", "--frames needs a value"},
+      {"--headless --frames ten", "'ten'"},
+      {"--headless --platform ios", "'ios'"},
+      {"--headless --autoplay-skill 140", "--autoplay-skill"},
+      {"--headless --autoplay-skill", "needs a value"},
   };
   for (auto& c : cases) {
     auto r = RunVelmora(c.args);
@@ -98,3 +101,34 @@ TEST_F(RunnerTest, UntilSceneStopsOnceTheSceneIsActive) {
 }
 
 }  // namespace
+
+// The same seed and the same input give the same run: an autoplayed stretch from launch into the
+// first duel, played twice in fresh data directories, ends in the same final trace line, and
+// drawing frames on the way (pictures taken) changes nothing of it. The one value a fresh install draws from outside
+// the seed is its new player id, which is set aside before comparing.
+TEST_F(RunnerTest, SameSeedAndInputEndInTheSameFinalLine) {
+  std::string script = Script("wait-scene GameMainS1\nwait 300\n");
+  auto finalLine = [&](const std::string& name, const std::string& extra) {
+    std::string t = dir.path() + "/" + name + ".jsonl";
+    auto r = RunVelmora("--headless --autoplay --seed 11 --input " + script + " --data-dir " + dir.path() + "/" + name +
+                        " --trace " + t + extra);
+    EXPECT_EQ(r.code, 0) << r.output;
+    auto lines = ReadJsonLines(t);
+    if (lines.empty()) return nlohmann::json();
+    nlohmann::json last = lines.back();
+    auto& strings = last["settings"]["string"];
+    EXPECT_TRUE(strings.value("player-uuid", "").starts_with("player")) << last.dump();
+    strings.erase("player-uuid");
+    return last;
+  };
+  auto first = finalLine("a", "");
+  auto second = finalLine("b", "");
+  std::string shots;
+  for (int frame : {60, 300, 560, 700, 800})
+    shots += " --screenshot " + std::to_string(frame) + ":" + dir.path() + "/" + std::to_string(frame) + ".png";
+  auto drawn = finalLine("c", shots);
+  ASSERT_EQ(first["type"], "final");
+  EXPECT_EQ(first["scene"], "GameMainS1") << "the run reached the duel";
+  EXPECT_EQ(first.dump(), second.dump());
+  EXPECT_EQ(first.dump(), drawn.dump()) << "drawing frames changes nothing of the game";
+}
