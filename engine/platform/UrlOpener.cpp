@@ -61,7 +61,9 @@ bool UrlOpener::Open(const std::string& url, std::initializer_list<std::string_v
   Trace::Emit("url", {{"url", url}});
   if (Handler()) return Handler()(url);
   if (!Application::hasWindow()) {
-    Log::Info("UrlOpener: no window; not opening " + url);
+    // The query of a link can carry the device's identifiers (the contact mail's body): the log
+    // names the link without it.
+    Log::Info("UrlOpener: no window; not opening " + url.substr(0, url.find_first_of("?#")));
     return true;
   }
   return Launch(url) == 0;

@@ -2,6 +2,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace engine::testing {
 namespace {
@@ -32,30 +37,6 @@ const char* Reason(int status) {
     case 503: return "Service Unavailable";
     default: return "Status";
   }
-}
-
-// Writes everything; false when the peer has gone or the server stops.
-bool SendAll(int fd, const std::string& data, const std::atomic<bool>& stop) {
-  size_t sent = 0;
-  while (sent < data.size() && !stop) {
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    sent += static_cast<size_t>(n);
-  }
-  return sent == data.size();
-}
-
-// Reads more bytes within the time limit; false when the peer closed, failed or was too slow.
-bool ReadMore(int fd, std::string& buffer) {
-  pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, kReadTimeoutMs) <= 0) return false;
-  char chunk[4096];
-  ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-  if (n <= 0) return false;
-  buffer.append(chunk, static_cast<size_t>(n));
-  return true;
 }
 
 // Waits in small steps until the time is up, the server stops or (when watching) the peer hangs up.
@@ -83,7 +64,72 @@ std::string Chunk(const std::string& data) {
 
 }  // namespace
 
-LocalHttpServer::LocalHttpServer(Handler handler, int lifetimeSeconds, int maxRequests) : handler_(std::move(handler)) {
+// One accepted connection, plain or TLS.
+struct LocalHttpServer::Connection {
+  int fd = -1;
+  SSL* ssl = nullptr;
+  ~Connection() {
+    if (ssl) {
+      SSL_shutdown(ssl);
+      SSL_free(ssl);
+    }
+  }
+  // Reads more bytes within the time limit; false when the peer closed, failed or was too slow.
+  bool ReadMore(std::string& buffer) {
+    if (!ssl || SSL_pending(ssl) == 0) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, kReadTimeoutMs) <= 0) return false;
+    }
+    char chunk[4096];
+    int n = ssl ? SSL_read(ssl, chunk, sizeof chunk) : static_cast<int>(::recv(fd, chunk, sizeof chunk, 0));
+    if (n <= 0) return false;
+    buffer.append(chunk, static_cast<size_t>(n));
+    return true;
+  }
+};
+
+namespace {
+
+// A TLS context with a fresh self-signed certificate for 127.0.0.1 and localhost; null on failure.
+SSL_CTX* SelfSignedContext() {
+  SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  bool ok = ctx && key && cert;
+  if (ok) {
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
+    X509_set_issuer_name(cert, name);
+    X509_set_pubkey(cert, key);
+    X509V3_CTX v3;
+    X509V3_set_ctx_nodb(&v3);
+    X509V3_set_ctx(&v3, cert, cert, nullptr, nullptr, 0);
+    if (X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &v3, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")) {
+      X509_add_ext(cert, san, -1);
+      X509_EXTENSION_free(san);
+    }
+    ok = X509_sign(cert, key, EVP_sha256()) > 0 && SSL_CTX_use_certificate(ctx, cert) == 1 &&
+         SSL_CTX_use_PrivateKey(ctx, key) == 1;
+  }
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  if (!ok) {
+    SSL_CTX_free(ctx);
+    ERR_clear_error();
+    return nullptr;
+  }
+  return ctx;
+}
+
+}  // namespace
+
+LocalHttpServer::LocalHttpServer(Handler handler, int lifetimeSeconds, int maxRequests, bool tls)
+    : handler_(std::move(handler)) {
+  if (tls && !(tls_ = SelfSignedContext())) return;
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   sockaddr_in addr{};
@@ -107,9 +153,27 @@ LocalHttpServer::~LocalHttpServer() {
   for (auto& w : workers_)
     if (w.joinable()) w.join();
   if (fd_ >= 0) ::close(fd_);
+  SSL_CTX_free(static_cast<SSL_CTX*>(tls_));
 }
 
-std::string LocalHttpServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string LocalHttpServer::url() const {
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
+}
+
+bool LocalHttpServer::Send(Connection& c, const std::string& data) {
+  size_t sent = 0;
+  while (sent < data.size() && !stop_) {
+    pollfd p{c.fd, POLLOUT, 0};
+    if (::poll(&p, 1, 50) <= 0) continue;
+    size_t want = std::min<size_t>(data.size() - sent, 1u << 16);
+    int n = c.ssl ? SSL_write(c.ssl, data.data() + sent, static_cast<int>(want))
+                  : static_cast<int>(::send(c.fd, data.data() + sent, want, MSG_NOSIGNAL));
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+    bytesSent_ += static_cast<size_t>(n);
+  }
+  return sent == data.size();
+}
 
 std::vector<HttpRequest> LocalHttpServer::requests() const {
   std::lock_guard lock(mutex_);
@@ -125,6 +189,7 @@ void LocalHttpServer::Serve(int lifetimeSeconds, int maxRequests) {
     int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     ++accepted;
+    ++connections_;
     workers_.emplace_back([this, client] {
       Handle(client);
       ::close(client);
@@ -133,10 +198,22 @@ void LocalHttpServer::Serve(int lifetimeSeconds, int maxRequests) {
 }
 
 void LocalHttpServer::Handle(int client) {
+  Connection conn;
+  conn.fd = client;
+  if (tls_) {
+    timeval limit{kReadTimeoutMs / 1000, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    conn.ssl = SSL_new(static_cast<SSL_CTX*>(tls_));
+    if (!conn.ssl || SSL_set_fd(conn.ssl, client) != 1 || SSL_accept(conn.ssl) != 1) {
+      ERR_clear_error();
+      return;  // the client refused the certificate (or spoke no TLS)
+    }
+  }
   std::string buffer;
   size_t headEnd;
   while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-    if (stop_ || buffer.size() > kMaxHead || !ReadMore(client, buffer)) return;
+    if (stop_ || buffer.size() > kMaxHead || !conn.ReadMore(buffer)) return;
   }
   HttpRequest req;
   std::string head = buffer.substr(0, headEnd);
@@ -164,42 +241,55 @@ void LocalHttpServer::Handle(int client) {
   if (length > kMaxBody) return;
   req.body = buffer.substr(headEnd + 4);
   while (req.body.size() < length)
-    if (stop_ || !ReadMore(client, req.body)) return;
+    if (stop_ || !conn.ReadMore(req.body)) return;
   req.body.resize(length);
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(req);
   }
+  Answer(conn, req);
+  ERR_clear_error();
+}
+
+void LocalHttpServer::Answer(Connection& conn, const HttpRequest& req) {
+  int client = conn.fd;
   HttpResponse res = handler_ ? handler_(req) : HttpResponse(404, "{}");
   if (res.delayMs > 0) Wait(client, res.delayMs, stop_, false);
   if (res.hang) Wait(client, 24 * 3600 * 1000, stop_, true);
   if (res.hangUp || res.hang || stop_) return;
   if (!res.raw.empty()) {
-    SendAll(client, res.raw, stop_);
+    Send(conn, res.raw);
     return;
   }
-  bool chunked = res.chunked || res.streamBytes > 0;
+  bool chunked = res.chunked || (res.streamBytes > 0 && !res.sizedStream);
   std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + Reason(res.status) +
                     "\r\nContent-Type: " + res.contentType + "\r\n";
   for (auto& [k, v] : res.headers) out += k + ": " + v + "\r\n";
   if (chunked)
     out += "Transfer-Encoding: chunked\r\n";
   else if (!res.noLength)
-    out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+    out += "Content-Length: " + std::to_string(res.body.size() + res.streamBytes) + "\r\n";
   out += "Connection: close\r\n\r\n";
-  if (!chunked) {
-    SendAll(client, out + res.body, stop_);
+  if (res.trickleMs > 0) {
+    out += chunked ? Chunk(res.body) + "0\r\n\r\n" : res.body;
+    for (char byte : out) {
+      if (stop_ || !Send(conn, std::string(1, byte))) return;
+      Wait(client, res.trickleMs, stop_, true);
+    }
     return;
   }
-  if (!res.body.empty()) out += Chunk(res.body);
-  if (!SendAll(client, out, stop_)) return;
+  if (!chunked)
+    out += res.body;
+  else if (!res.body.empty())
+    out += Chunk(res.body);
+  if (!Send(conn, out)) return;
   const std::string filler(16 * 1024, 'x');
   for (size_t left = res.streamBytes; left > 0 && !stop_;) {
     size_t n = std::min(left, filler.size());
-    if (!SendAll(client, Chunk(filler.substr(0, n)), stop_)) return;
+    if (!Send(conn, chunked ? Chunk(filler.substr(0, n)) : filler.substr(0, n))) return;
     left -= n;
   }
-  SendAll(client, "0\r\n\r\n", stop_);
+  if (chunked) Send(conn, "0\r\n\r\n");
 }
 
 }  // namespace engine::testing

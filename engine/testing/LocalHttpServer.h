@@ -4,7 +4,8 @@
 // thread) and stops with the object, or by itself after its lifetime or its request limit. Only
 // loopback is ever bound; request heads and bodies are capped (64 KiB, 1 MiB). Besides proper
 // answers it can misbehave as outside servers do: garbage, a hang-up, an answer that never
-// comes, bodies without a length or without an end, redirects.
+// comes, bodies without a length or without an end, redirects, an answer trickled a byte at a
+// time, and TLS with a self-signed certificate (made at start, trusted by nobody).
 #include <atomic>
 #include <functional>
 #include <map>
@@ -50,6 +51,12 @@ struct HttpResponse {
     r.hang = true;
     return r;
   }
+  /// The answer sent one byte at a time, `everyMs` milliseconds apart (a trickling server).
+  static HttpResponse Trickle(std::string body, int everyMs) {
+    HttpResponse r(200, std::move(body));
+    r.trickleMs = everyMs;
+    return r;
+  }
   /// A redirect to another address.
   static HttpResponse Redirect(std::string location) {
     HttpResponse r(302, "");
@@ -75,14 +82,19 @@ struct HttpResponse {
   bool noLength = false;
   /// After the body, this many more bytes of 'x' in chunks (a body with no end in sight).
   size_t streamBytes = 0;
+  /// Announce the streamed bytes in a Content-Length instead of sending them in chunks.
+  bool sizedStream = false;
+  /// When above 0, every byte of the answer goes out alone, this many milliseconds apart.
+  int trickleMs = 0;
 };
 
 /// The server.
 class LocalHttpServer {
  public:
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
-  /// Starts listening on 127.0.0.1 at a free port.
-  explicit LocalHttpServer(Handler handler, int lifetimeSeconds = 60, int maxRequests = 500);
+  /// Starts listening on 127.0.0.1 at a free port; with `tls`, every connection speaks TLS with a
+  /// self-signed certificate for 127.0.0.1 and localhost.
+  explicit LocalHttpServer(Handler handler, int lifetimeSeconds = 60, int maxRequests = 500, bool tls = false);
   /// Stops listening and waits for the server's threads.
   ~LocalHttpServer();
   LocalHttpServer(const LocalHttpServer&) = delete;
@@ -91,15 +103,26 @@ class LocalHttpServer {
   [[nodiscard]] bool ok() const { return fd_ >= 0; }
   /// The port.
   [[nodiscard]] int port() const { return port_; }
-  /// "http://127.0.0.1:PORT".
+  /// "http://127.0.0.1:PORT" ("https://..." with TLS).
   [[nodiscard]] std::string url() const;
   /// The requests received so far, in order of arrival.
   [[nodiscard]] std::vector<HttpRequest> requests() const;
+  /// Connections accepted so far (also those that never made a request).
+  [[nodiscard]] int connections() const { return connections_; }
+  /// Bytes of answers handed to the network so far, over every connection.
+  [[nodiscard]] size_t bytesSent() const { return bytesSent_; }
 
  private:
   void Serve(int lifetimeSeconds, int maxRequests);
+  struct Connection;
   void Handle(int client);
+  void Answer(Connection& c, const HttpRequest& req);
+  bool Send(Connection& c, const std::string& data);
   Handler handler_;
+  /// The TLS context (an SSL_CTX) when serving TLS.
+  void* tls_ = nullptr;
+  std::atomic<int> connections_{0};
+  std::atomic<size_t> bytesSent_{0};
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
