@@ -31,7 +31,8 @@
 #define VELMORA_ASAN 1
 #endif
 #ifdef VELMORA_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of bytes the program holds.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -100,6 +101,7 @@ TEST(Soak, TheAutoplayJourneyAgainAndAgainLeaksNothingAndDoesNotGrow) {
     h.trace.clear();
     h.logs.shrink_to_fit();
     h.trace.shrink_to_fit();
+    h.renderer().ClearCaches();  // the rasterised textures: a cache with a fixed budget
     malloc_trim(0);
     marks.push_back({engine::ObjectDB::LiveCount(), HeapInUse()});
     std::printf("journey %d: %zu live objects, %zu bytes in use\n", j + 1, marks.back().liveObjects, marks.back().heap);
@@ -108,8 +110,8 @@ TEST(Soak, TheAutoplayJourneyAgainAndAgainLeaksNothingAndDoesNotGrow) {
   AutoPlay::Enabled = false;
   for (size_t j = 1; j < marks.size(); ++j)
     EXPECT_EQ(marks[j].liveObjects, marks[0].liveObjects) << "journey " << j + 1;
-  // The renderer's texture cache (a fixed budget) fills over the first journeys, as the shared
-  // screenshots draw frames; after that a long soak must stay flat.
+  // Fonts, pictures and sounds load in the first journeys (the renderer's texture cache is emptied
+  // before each mark); after that a long soak must stay flat.
   if (marks.size() >= 10) {
     EXPECT_LE(marks.back().heap, marks[marks.size() / 2].heap + (1u << 20))
         << "the heap grew from journey " << marks.size() / 2 + 1 << " to journey " << marks.size();
