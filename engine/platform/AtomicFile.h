@@ -16,4 +16,11 @@ std::optional<std::string> ReadFileBounded(const std::string& path, size_t maxBy
 /// Creates a directory and its parents; false when it cannot.
 bool MakeDirectories(const std::string& path);
 
+/// The steps of WriteFileAtomic, for fault injection.
+enum class WriteStep { Open, Write, Sync, Rename };
+/// Test seam: from now on the step fails with the error number (ENOSPC, EROFS, ENOENT, ...) in
+/// every atomic write, as a full disk or a read-only or vanished directory would make it fail; a
+/// failing Write step writes half of the content first. Error 0 ends the fault.
+void InjectWriteFault(WriteStep step, int error);
+
 }  // namespace engine

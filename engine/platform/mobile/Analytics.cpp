@@ -21,7 +21,7 @@ void Analytics::Send(const std::string& event, const nlohmann::ordered_json& par
   nlohmann::ordered_json e = {{"event", event}};
   if (params.is_object())
     for (auto& [k, v] : params.items()) e[k] = v;
-  events().push_back(e);
+  Remember(events(), e);
   Record("analytics", "analytics.jsonl", e);
 }
 
@@ -34,6 +34,11 @@ void Analytics::Record(const std::string& traceType, const std::string& fileName
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
   }
+}
+
+void Analytics::Remember(std::vector<nlohmann::ordered_json>& list, nlohmann::ordered_json record) {
+  if (list.size() >= 2 * kKept) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(kKept));
+  list.push_back(std::move(record));
 }
 
 const std::vector<nlohmann::ordered_json>& Analytics::Events() { return events(); }

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's analytics: the game's level events. Each event is traced (type "analytics"),
-// appended as a JSON line to DATA_DIR/analytics.jsonl and kept in memory for tests.
+// appended as a JSON line to DATA_DIR/analytics.jsonl and the recent ones kept in memory for tests.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -18,13 +18,17 @@ class Analytics {
   static void LevelFail(int level);
   /// Any event with parameters: {"event": name, ...params}.
   static void Send(const std::string& event, const nlohmann::ordered_json& params = nlohmann::ordered_json::object());
-  /// Every event of this run, oldest first.
+  /// The events of this run, oldest first (the most recent kKept to 2 × kKept of them).
   [[nodiscard]] static const std::vector<nlohmann::ordered_json>& Events();
   /// Forgets the events of this run (tests).
   static void Reset();
   /// Traces a record under `traceType` and appends it as one JSON line to DATA_DIR/fileName
   /// (what every analytics stand-in writes).
   static void Record(const std::string& traceType, const std::string& fileName, const nlohmann::ordered_json& record);
+  /// How many records a memory list keeps at least: a long session does not grow without bound.
+  static constexpr size_t kKept = 2048;
+  /// Adds a record to a memory list, forgetting the oldest kKept once it holds 2 × kKept.
+  static void Remember(std::vector<nlohmann::ordered_json>& list, nlohmann::ordered_json record);
 };
 
 }  // namespace engine

@@ -40,7 +40,7 @@ void AnalyticsSdkLog::Record(const std::string& sdk, const std::string& call, nl
   nlohmann::ordered_json r = {{"sdk", sdk}, {"call", call}};
   if (arguments.is_object())
     for (auto& [k, v] : arguments.items()) r[k] = v;
-  calls().push_back(r);
+  Analytics::Remember(calls(), r);
   Analytics::Record("analytics_sdk", "analytics_sdk.jsonl", r);
 }
 
