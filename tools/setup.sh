@@ -12,6 +12,7 @@ PACKAGES=(
   libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool xdg-utils
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velmora and runs every test: first a plain build, then again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Prints ctest's summary for each.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Prints ctest's summary for each. Last, the
+# fuzz targets are built with clang (ASan + UBSan) and each runs a few seconds over its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -17,3 +18,5 @@ run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build (ASan + UBSan) =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-san -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
+echo "== fuzz targets (clang, ASan + UBSan, a few seconds each) =="
+FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh 5 "$(( jobs < 6 ? jobs : 6 ))"

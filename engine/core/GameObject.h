@@ -28,7 +28,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
-class Scene;
+struct Scene;
 
 /// Base of all behaviour attached to a GameObject.
 class Component : public Object {

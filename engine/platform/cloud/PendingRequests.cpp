@@ -93,7 +93,7 @@ void PendingRequests::Poll() {
   // Failures are delivered where answers are: in step 2 of the frame.
   for (auto& [id, e] : expired) {
     CloudError error{ErrorCode::Timeout, "no answer within " + std::to_string(timeout_.count()) + " ms", e.request};
-    Engine::Post([weak = std::weak_ptr<Shared>(shared_), id, e = std::move(e), error] {
+    Engine::Post([weak = std::weak_ptr<Shared>(shared_), id = id, e = std::move(e), error] {
       if (!weak.lock()) return;  // the client is gone
       Trace::Emit("cloud", {{"request", e.request},
                             {"id", id},
