@@ -262,11 +262,14 @@ SDL_Texture* RenderContext::GlyphPage(int page) {
     SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
     p.generation = 0;
   }
-  if (p.generation != gen) {
+  // Only the rows that changed since the last upload are sent.
+  if (int y0 = 0, y1 = 0; p.generation != gen && GlyphCache::ChangedRows(page, p.generation, y0, y1)) {
     SDL_Surface* s = GlyphCache::PageSurface(page);
-    SDL_UpdateTexture(p.texture, nullptr, s->pixels, s->pitch);
-    p.generation = gen;
+    SDL_Rect rows{0, y0, GlyphCache::kPageSize, y1 - y0};
+    SDL_UpdateTexture(p.texture, &rows, static_cast<const uint8_t*>(s->pixels) + size_t(y0) * size_t(s->pitch),
+                      s->pitch);
   }
+  p.generation = gen;
   return p.texture;
 }
 
