@@ -136,21 +136,42 @@ TEST_F(GlyphCacheTest, ChangedRowsCoverOnlyWhatWasAdded) {
   EXPECT_FALSE(GlyphCache::ChangedRows(page + 100, 0, y0, y1));
 }
 
-// A label drawn after another reaches the screen although only the new rows were uploaded.
+// Labels drawn after others reach the screen although only the new rows were uploaded, and the
+// older glyphs stay when the page's texture grows past its first rows.
 TEST_F(GlyphCacheTest, LaterGlyphsReachTheScreen) {
   RenderSystem* renderer = &h->renderer();
   Text* a = MakeLabel("■", 90);
-  a->color = Color{1, 1, 1, 1};
+  a->color = Color{1, 0, 0, 1};
+  a->alignment = TextAlignment::Center;
+  a->rectTransform()->anchoredPosition = {0, 600};
   ASSERT_TRUE(renderer->ReadPixels());
-  a->text = "";
-  // New glyphs at a new size: a later shelf of the page, sent on its own.
-  Text* b = MakeLabel("■", 150);
-  b->color = Color{0, 0, 1, 1};
+  // Enough glyphs after it to fill its shelf, the rest of them opening the next one.
+  Text* filler = MakeLabel("一二三四五六七八九十百千万", 90);
+  ASSERT_TRUE(renderer->ReadPixels());
+  filler->text = "";
+  struct Step {
+    float size;
+    Color color;
+  };
+  // (Pixels are read with y up.) Each at a new size: a later shelf of the page, the last ones beyond the first
+  // texture's rows.
+  const Step steps[] = {{60, {0, 1, 0, 1}}, {150, {0, 0, 1, 1}}, {280, {0, 1, 1, 1}}};
+  Text* b = MakeLabel("■", 10);
   b->alignment = TextAlignment::Center;
-  auto px = renderer->ReadPixels();
-  Color32 c = px->GetPixel(540, 960);
-  EXPECT_GT(c.b, 200);
-  EXPECT_LT(c.r, 40);
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.size);
+    b->fontSize = s.size;
+    b->color = s.color;
+    auto px = renderer->ReadPixels();
+    Color32 c = px->GetPixel(540, 960);
+    EXPECT_EQ(c.r > 128, s.color.r > 0.5f);
+    EXPECT_EQ(c.g > 128, s.color.g > 0.5f);
+    EXPECT_EQ(c.b > 128, s.color.b > 0.5f);
+    // The first label drawn again, from the page as it is now.
+    Color32 top = renderer->ReadPixels()->GetPixel(540, 960 + 600);
+    EXPECT_GT(top.r, 200);
+    EXPECT_LT(top.g, 40);
+  }
 }
 
 }  // namespace
