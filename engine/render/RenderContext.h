@@ -57,8 +57,9 @@ class RenderContext {
   /// The texture of a sprite drawn at about that many output pixels (vector art is rasterised at
   /// that size and cached). texture is null when the sprite cannot be drawn.
   [[nodiscard]] TextureRegion SpriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight);
-  /// The texture of a glyph atlas page (null when missing).
-  [[nodiscard]] SDL_Texture* GlyphPage(int page);
+  /// The texture of a glyph atlas page (null when missing): the page's top rows, as many as height
+  /// (the rows in use; texel coordinates are the page's).
+  [[nodiscard]] SDL_Texture* GlyphPage(int page, int& height);
   /// Draws a rectangle in local units of m (y up), textured by region (null texture: a plain
   /// colour), tinted, optionally mirrored.
   void DrawQuad(const TextureRegion& region, const Affine2D& m, const Rect& local, Color tint, bool flipX = false,

@@ -58,7 +58,10 @@ struct TexEntry {
 struct PageTexture {
   SDL_Texture* texture = nullptr;
   uint64_t generation = 0;
+  int height = 0;  // rows of the page the texture holds
 };
+// Rows of a glyph page's first texture.
+constexpr int kFirstGlyphPageRows = 128;
 
 // Off-screen, pictures are kept as streaming ARGB textures: the format of the output (SDL blits
 // them unconverted) and readable in place by the quad blitter.
@@ -249,24 +252,37 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
   return out;
 }
 
-SDL_Texture* RenderContext::GlyphPage(int page) {
+SDL_Texture* RenderContext::GlyphPage(int page, int& height) {
   if (page < 0 || page >= GlyphCache::pageCount()) return nullptr;
   if (static_cast<int>(impl_.pages.size()) <= page) impl_.pages.resize(size_t(page) + 1);
   PageTexture& p = impl_.pages[size_t(page)];
-  uint64_t gen = GlyphCache::PageGeneration(page);
-  if (!p.texture) {
-    p.texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, GlyphCache::kPageSize,
-                                  GlyphCache::kPageSize);
-    if (!p.texture) return nullptr;
-    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(p.texture, SDL_ScaleModeLinear);
-    p.generation = 0;
+  const uint64_t gen = GlyphCache::PageGeneration(page);
+  int y0 = 0, y1 = 0;
+  const bool changed = p.generation != gen && GlyphCache::ChangedRows(page, p.generation, y0, y1);
+  // The texture covers only the rows in use, doubling as the page fills (a whole page costs
+  // milliseconds to create and clear); a new texture is filled from the page's top.
+  if (!p.texture || (changed && y1 > p.height)) {
+    int h = std::max(p.height, kFirstGlyphPageRows);
+    while (h < y1 && h < GlyphCache::kPageSize) h *= 2;
+    h = std::min(h, GlyphCache::kPageSize);
+    SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, GlyphCache::kPageSize, h);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    p.texture = t, p.height = h;
+    y0 = 0;
+    if (!changed) y1 = p.generation ? h : 0;
   }
-  if (p.generation != gen) {
+  // Only the rows that changed since the last upload are sent.
+  if (y1 > y0) {
     SDL_Surface* s = GlyphCache::PageSurface(page);
-    SDL_UpdateTexture(p.texture, nullptr, s->pixels, s->pitch);
-    p.generation = gen;
+    SDL_Rect rows{0, y0, GlyphCache::kPageSize, std::min(y1, p.height) - y0};
+    SDL_UpdateTexture(p.texture, &rows, static_cast<const uint8_t*>(s->pixels) + size_t(y0) * size_t(s->pitch),
+                      s->pitch);
   }
+  p.generation = gen;
+  height = p.height;
   return p.texture;
 }
 

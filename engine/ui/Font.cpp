@@ -99,14 +99,31 @@ std::string MissingMessage() {
 }
 }  // namespace
 
+// One opened face per face and weight, measured at the reference size without hinting and
+// rasterised at a label's pixel size with light hinting: it is resized in place (SDL_ttf keeps no
+// glyph across a resize), which costs far less than opening the collection again per size.
 struct Font::Handle {
-  TTF_Font* reference = nullptr;
-  std::map<int, TTF_Font*> bySize;
+  TTF_Font* face = nullptr;
+  int size = kReferenceSize;
+  bool hinted = false;
   ~Handle() {
-    if (!TTF_WasInit()) return;
-    if (reference) TTF_CloseFont(reference);
-    for (auto& [size, f] : bySize) TTF_CloseFont(f);
+    if (TTF_WasInit() && face) TTF_CloseFont(face);
   }
+  // The face at a size and hinting; false when it cannot be resized.
+  bool Set(int pixelSize, bool hint) {
+    if (!face) return false;
+    if (pixelSize != size) {
+      if (TTF_SetFontSize(face, pixelSize) != 0) return false;
+      size = pixelSize;
+    }
+    if (hint != hinted) {
+      TTF_SetFontHinting(face, hint ? TTF_HINTING_LIGHT : TTF_HINTING_NONE);
+      hinted = hint;
+    }
+    return true;
+  }
+  // The face as measurements use it.
+  TTF_Font* Reference() { return Set(kReferenceSize, false) ? face : nullptr; }
 };
 
 Font::Font(FontFace face, bool bold, std::string file, int index)
@@ -122,7 +139,7 @@ bool Font::Open() {
   if (!f) return false;
   TTF_SetFontHinting(f, TTF_HINTING_NONE);
   TTF_SetFontKerning(f, 0);
-  handle_->reference = f;
+  handle_->face = f;
   ascent_ = static_cast<float>(TTF_FontAscent(f)) / kReferenceSize;
   descent_ = static_cast<float>(-TTF_FontDescent(f)) / kReferenceSize;
   lineHeight_ = static_cast<float>(TTF_FontLineSkip(f)) / kReferenceSize;
@@ -186,31 +203,23 @@ float Font::Advance(char32_t c, float size) const {
   auto it = advances_.find(c);
   if (it == advances_.end()) {
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-    if (!handle_->reference ||
-        TTF_GlyphMetrics32(handle_->reference, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &adv) != 0)
-      adv = 0;
+    TTF_Font* f = handle_->Reference();
+    if (!f || TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &adv) != 0) adv = 0;
     it = advances_.emplace(c, static_cast<float>(adv) / kReferenceSize).first;
   }
   return it->second * size;
 }
 
 bool Font::HasGlyph(char32_t c) const {
-  return handle_->reference && TTF_GlyphIsProvided32(handle_->reference, static_cast<Uint32>(c)) != 0;
+  // Whether a glyph is provided does not depend on the size: the face as it stands answers.
+  return handle_->face && TTF_GlyphIsProvided32(handle_->face, static_cast<Uint32>(c)) != 0;
 }
 
 void* Font::OpenedAt(int pixelSize) const {
   pixelSize = std::clamp(pixelSize, 1, 1024);
-  auto it = handle_->bySize.find(pixelSize);
-  if (it != handle_->bySize.end()) return it->second;
-  TTF_Font* f = TTF_OpenFontIndex(file_.c_str(), pixelSize, index_);
-  if (f) {
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    TTF_SetFontKerning(f, 0);
-  } else {
-    Log::Error("Font: cannot open " + file_ + " at " + std::to_string(pixelSize) + ": " + TTF_GetError());
-  }
-  handle_->bySize[pixelSize] = f;
-  return f;
+  if (handle_->Set(pixelSize, true)) return handle_->face;
+  Log::Error("Font: cannot size " + file_ + " at " + std::to_string(pixelSize) + ": " + TTF_GetError());
+  return nullptr;
 }
 
 }  // namespace engine

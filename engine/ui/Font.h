@@ -56,7 +56,8 @@ class Font {
   Font& operator=(const Font&) = delete;
 
   struct Handle;
-  /// The face opened at a pixel size for rendering (the renderer's glyph cache uses it).
+  /// The face at a pixel size for rendering, light hinting (the renderer's glyph cache uses it).
+  /// The face is shared with the measurements: valid until this font measures or is sized again.
   [[nodiscard]] void* OpenedAt(int pixelSize) const;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -9,12 +11,21 @@
 
 namespace engine {
 namespace {
+// A page's pixels come zeroed from calloc (untouched memory costs nothing until written); a
+// glyph writes its box and the ring of padding around it as white, so every texel a glyph's quad
+// can sample (filtered at its edges included) is white with the coverage in alpha.
 struct Page {
   SDL_Surface* surface = nullptr;
+  void* pixels = nullptr;
   int shelfY = 0, shelfH = 0, cursorX = 0;
   uint64_t generation = 1;
+  // The first row written by each addition (additions go down the page, so it never decreases)
+  // and the end of the rows written so far.
+  std::vector<int> firstRow;
+  int endRow = 0;
   ~Page() {
     if (surface) SDL_FreeSurface(surface);
+    std::free(pixels);
   }
 };
 
@@ -50,10 +61,12 @@ bool Place(int w, int h, int& page, int& x, int& y) {
       }
     }
     auto p = std::make_unique<Page>();
-    p->surface =
-        SDL_CreateRGBSurfaceWithFormat(0, GlyphCache::kPageSize, GlyphCache::kPageSize, 32, SDL_PIXELFORMAT_RGBA32);
+    constexpr int kPitch = GlyphCache::kPageSize * 4;
+    p->pixels = std::calloc(size_t(GlyphCache::kPageSize), size_t(kPitch));
+    if (!p->pixels) return false;
+    p->surface = SDL_CreateRGBSurfaceWithFormatFrom(p->pixels, GlyphCache::kPageSize, GlyphCache::kPageSize, 32, kPitch,
+                                                    SDL_PIXELFORMAT_RGBA32);
     if (!p->surface) return false;
-    SDL_FillRect(p->surface, nullptr, SDL_MapRGBA(p->surface->format, 255, 255, 255, 0));
     p->shelfY = p->cursorX = kPad;
     c.pages.push_back(std::move(p));
   }
@@ -70,17 +83,26 @@ const GlyphInfo* GlyphCache::Get(const Font& font, int pixelSize, char32_t ch) {
   GlyphInfo info;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
   TTF_GlyphMetrics32(f, static_cast<Uint32>(ch), &minx, &maxx, &miny, &maxy, &adv);
-  SDL_Surface* raw = TTF_RenderGlyph32_Blended(f, static_cast<Uint32>(ch), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = TTF_RenderGlyph32_Blended(f, static_cast<Uint32>(ch), SDL_Color{255, 255, 255, 255});
   ++c.rasterised;
-  SDL_Surface* s = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-  if (raw) SDL_FreeSurface(raw);
+  // The rendered glyph is white with its coverage in alpha: only the alpha is read, in place.
+  if (s && s->format->BytesPerPixel != 4) {
+    SDL_FreeSurface(s);
+    s = nullptr;
+  }
   if (s) {
+    const Uint32 aMask = s->format->Amask;
+    const int aShift = s->format->Ashift;
+    auto alpha = [&](int x, int y) {
+      Uint32 v = *reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) +
+                                                  size_t(y) * size_t(s->pitch) + size_t(x) * 4);
+      return static_cast<uint8_t>((v & aMask) >> aShift);
+    };
     // Crop to the covered pixels.
     int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
-    const auto* px = static_cast<const uint8_t*>(s->pixels);
     for (int y = 0; y < s->h; ++y)
       for (int x = 0; x < s->w; ++x)
-        if (px[size_t(y) * size_t(s->pitch) + size_t(x) * 4 + 3]) {
+        if (alpha(x, y)) {
           x0 = std::min(x0, x), x1 = std::max(x1, x);
           y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
@@ -89,10 +111,18 @@ const GlyphInfo* GlyphCache::Get(const Font& font, int pixelSize, char32_t ch) {
     if (x1 >= 0 && Place(w, h, page, ax, ay)) {
       Page& p = *c.pages[size_t(page)];
       auto* dst = static_cast<uint8_t*>(p.surface->pixels);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          dst[size_t(ay + y) * size_t(p.surface->pitch) + size_t(ax + x) * 4 + 3] =
-              px[size_t(y0 + y) * size_t(s->pitch) + size_t(x0 + x) * 4 + 3];
+      // The box and its ring of padding (inside the page): white, the coverage in alpha.
+      const int ry0 = std::max(0, ay - 1), ry1 = std::min(kPageSize, ay + h + 1);
+      const int rx0 = std::max(0, ax - 1), rx1 = std::min(kPageSize, ax + w + 1);
+      for (int y = ry0; y < ry1; ++y)
+        for (int x = rx0; x < rx1; ++x) {
+          uint8_t* t = dst + size_t(y) * size_t(p.surface->pitch) + size_t(x) * 4;
+          bool inside = x >= ax && x < ax + w && y >= ay && y < ay + h;
+          t[0] = t[1] = t[2] = 255;
+          t[3] = inside ? alpha(x0 + x - ax, y0 + y - ay) : 0;
+        }
+      p.firstRow.push_back(ry0);
+      p.endRow = std::max(p.endRow, ry1);
       ++p.generation;
       info.page = page;
       info.x = ax, info.y = ay, info.w = w, info.h = h;
@@ -117,6 +147,18 @@ uint64_t GlyphCache::PageGeneration(int page) {
 }
 
 int GlyphCache::pageCount() { return static_cast<int>(cache().pages.size()); }
+
+bool GlyphCache::ChangedRows(int page, uint64_t since, int& y0, int& y1) {
+  auto& pages = cache().pages;
+  if (page < 0 || page >= static_cast<int>(pages.size())) return false;
+  const Page& p = *pages[size_t(page)];
+  if (since >= p.generation) return false;
+  // Generation g has seen the first g - 1 additions; a page never seen is sent whole up to its
+  // last written row.
+  y0 = since == 0 ? 0 : p.firstRow[size_t(since - 1)];
+  y1 = p.endRow;
+  return y1 > y0;
+}
 
 long long GlyphCache::rasterisations() { return cache().rasterised; }
 

@@ -29,6 +29,9 @@ class GlyphCache {
   [[nodiscard]] static SDL_Surface* PageSurface(int page);
   /// Bumped whenever glyphs are added to a page.
   [[nodiscard]] static uint64_t PageGeneration(int page);
+  /// The rows [y0, y1) of a page that changed after generation `since` (0: never seen);
+  /// false when none did. Rows outside every change are zero and never sampled.
+  [[nodiscard]] static bool ChangedRows(int page, uint64_t since, int& y0, int& y1);
   /// Number of pages.
   [[nodiscard]] static int pageCount();
   /// Glyphs rasterised so far in this process.

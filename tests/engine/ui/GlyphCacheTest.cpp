@@ -1,0 +1,177 @@
+#include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "UiFixture.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/GlyphCache.h"
+
+using namespace engine;
+
+namespace {
+
+// The coverage of a glyph as a face opened afresh at that size renders it, cropped to its covered
+// pixels, with the crop's offset from the pen.
+struct Coverage {
+  int w = 0, h = 0;
+  float left = 0, top = 0;
+  std::vector<uint8_t> alpha;
+};
+
+Coverage FreshCoverage(const Font& font, int px, char32_t c) {
+  Coverage out;
+  TTF_Font* f = TTF_OpenFontIndex(font.filePath().c_str(), px, font.faceIndex());
+  if (!f) return out;
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  TTF_SetFontKerning(f, 0);
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+  TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &adv);
+  SDL_Surface* raw = TTF_RenderGlyph32_Blended(f, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (raw) SDL_FreeSurface(raw);
+  if (s) {
+    const auto* p = static_cast<const uint8_t*>(s->pixels);
+    auto a = [&](int x, int y) { return p[size_t(y) * size_t(s->pitch) + size_t(x) * 4 + 3]; };
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x)
+        if (a(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    if (x1 >= 0) {
+      out.w = x1 - x0 + 1, out.h = y1 - y0 + 1;
+      out.left = static_cast<float>(std::min(0, minx) + x0);
+      out.top = static_cast<float>(TTF_FontAscent(f) - y0);
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) out.alpha.push_back(a(x, y));
+    }
+    SDL_FreeSurface(s);
+  }
+  TTF_CloseFont(f);
+  return out;
+}
+
+uint32_t Texel(SDL_Surface* s, int x, int y) {
+  return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) +
+                                            size_t(x) * 4);
+}
+
+using GlyphCacheTest = UiFixture;
+
+// The atlas holds exactly what a face opened at the glyph's size renders, whatever sizes and
+// measurements came before on the shared face; every texel of the box and its ring is white.
+TEST_F(GlyphCacheTest, GlyphsMatchAFaceOpenedAtTheirSize) {
+  struct Case {
+    FontFace face;
+    bool bold;
+    int px;
+    char32_t c;
+  };
+  const Case cases[] = {
+      {FontFace::JP, false, 46, U'語'}, {FontFace::JP, false, 17, U'g'},  {FontFace::JP, false, 46, U'A'},
+      {FontFace::KR, false, 30, U'한'}, {FontFace::SC, true, 64, U'说'},  {FontFace::TC, false, 23, U'體'},
+      {FontFace::JP, true, 9, U'ぱ'},   {FontFace::JP, false, 120, U'W'},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(n++);
+    FontPtr font = Font::Get(k.face, k.bold);
+    ASSERT_TRUE(font);
+    // A measurement of a new character between rasterisations at other sizes.
+    float adv = font->Advance(static_cast<char32_t>(U'一' + n), 100);
+    EXPECT_GT(adv, 0);
+    const GlyphInfo* gi = GlyphCache::Get(*font, k.px, k.c);
+    ASSERT_TRUE(gi);
+    Coverage want = FreshCoverage(*font, k.px, k.c);
+    ASSERT_GT(want.w, 0);
+    EXPECT_EQ(gi->w, want.w);
+    EXPECT_EQ(gi->h, want.h);
+    EXPECT_EQ(gi->left, want.left);
+    EXPECT_EQ(gi->top, want.top);
+    SDL_Surface* page = GlyphCache::PageSurface(gi->page);
+    ASSERT_TRUE(page);
+    int differing = 0, coloured = 0;
+    for (int y = gi->y - 1; y <= gi->y + gi->h; ++y)
+      for (int x = gi->x - 1; x <= gi->x + gi->w; ++x) {
+        uint32_t t = Texel(page, x, y);
+        bool inside = x >= gi->x && x < gi->x + gi->w && y >= gi->y && y < gi->y + gi->h;
+        uint8_t a = inside ? want.alpha[size_t(y - gi->y) * size_t(want.w) + size_t(x - gi->x)] : 0;
+        uint8_t r, g, b, pa;
+        SDL_GetRGBA(t, page->format, &r, &g, &b, &pa);
+        differing += pa != a;
+        coloured += r != 255 || g != 255 || b != 255;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(coloured, 0);
+    // The measurement is the same after the face was used at that size.
+    EXPECT_FLOAT_EQ(font->Advance(static_cast<char32_t>(U'一' + n - 1), 100), adv);
+  }
+}
+
+// Each upload needs only the rows added since the last one; a page seen whole needs none.
+TEST_F(GlyphCacheTest, ChangedRowsCoverOnlyWhatWasAdded) {
+  FontPtr font = Font::Default();
+  ASSERT_TRUE(font);
+  const GlyphInfo* first = GlyphCache::Get(*font, 211, U'鬱');
+  ASSERT_TRUE(first && first->page >= 0);
+  int page = first->page, y0 = 0, y1 = 0;
+  ASSERT_TRUE(GlyphCache::ChangedRows(page, 0, y0, y1));
+  EXPECT_EQ(y0, 0);
+  EXPECT_GE(y1, first->y + first->h + 1);
+  uint64_t seen = GlyphCache::PageGeneration(page);
+  EXPECT_FALSE(GlyphCache::ChangedRows(page, seen, y0, y1));
+  // Enough large glyphs to start new shelves: the change reaches from the first new glyph's ring
+  // down to the last one's, and not above.
+  std::vector<const GlyphInfo*> added;
+  for (char32_t c = U'亜'; added.size() < 12 && c < U'亜' + 200; ++c) {
+    const GlyphInfo* g = GlyphCache::Get(*font, 211, c);
+    if (g && g->page == page && g->w > 0) added.push_back(g);
+  }
+  ASSERT_TRUE(GlyphCache::ChangedRows(page, seen, y0, y1));
+  int top = added.front()->y, bottom = 0;
+  for (const GlyphInfo* g : added) top = std::min(top, g->y), bottom = std::max(bottom, g->y + g->h);
+  EXPECT_EQ(y0, top - 1);
+  EXPECT_EQ(y1, bottom + 1);
+  EXPECT_GT(added.back()->y, first->y);  // a later shelf
+  EXPECT_FALSE(GlyphCache::ChangedRows(page, GlyphCache::PageGeneration(page), y0, y1));
+  EXPECT_FALSE(GlyphCache::ChangedRows(page + 100, 0, y0, y1));
+}
+
+// Labels drawn after others reach the screen although only the new rows were uploaded, and the
+// older glyphs stay when the page's texture grows past its first rows.
+TEST_F(GlyphCacheTest, LaterGlyphsReachTheScreen) {
+  RenderSystem* renderer = &h->renderer();
+  Text* a = MakeLabel("■", 90);
+  a->color = Color{1, 0, 0, 1};
+  a->alignment = TextAlignment::Center;
+  a->rectTransform()->anchoredPosition = {0, 600};
+  ASSERT_TRUE(renderer->ReadPixels());
+  // Enough glyphs after it to fill its shelf, the rest of them opening the next one.
+  Text* filler = MakeLabel("一二三四五六七八九十百千万", 90);
+  ASSERT_TRUE(renderer->ReadPixels());
+  filler->text = "";
+  struct Step {
+    float size;
+    Color color;
+  };
+  // (Pixels are read with y up.) Each at a new size: a later shelf of the page, the last ones beyond the first
+  // texture's rows.
+  const Step steps[] = {{60, {0, 1, 0, 1}}, {150, {0, 0, 1, 1}}, {280, {0, 1, 1, 1}}};
+  Text* b = MakeLabel("■", 10);
+  b->alignment = TextAlignment::Center;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.size);
+    b->fontSize = s.size;
+    b->color = s.color;
+    auto px = renderer->ReadPixels();
+    Color32 c = px->GetPixel(540, 960);
+    EXPECT_EQ(c.r > 128, s.color.r > 0.5f);
+    EXPECT_EQ(c.g > 128, s.color.g > 0.5f);
+    EXPECT_EQ(c.b > 128, s.color.b > 0.5f);
+    // The first label drawn again, from the page as it is now.
+    Color32 top = renderer->ReadPixels()->GetPixel(540, 960 + 600);
+    EXPECT_GT(top.r, 200);
+    EXPECT_LT(top.g, 40);
+  }
+}
+
+}  // namespace
