@@ -9,6 +9,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/core/RecentList.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -149,6 +150,8 @@ std::vector<AudioEvent> SilentAudio::plays() const {
   return out;
 }
 
+void SilentAudio::Record(AudioEvent e) { KeepRecent(events_, std::move(e), kKept); }
+
 int SilentAudio::StartVoice(const VoiceSpec& spec) {
   if (!spec.clip) return 0;
   AudioEvent e;
@@ -160,7 +163,7 @@ int SilentAudio::StartVoice(const VoiceSpec& spec) {
   }
   e.clip = spec.clip->name;
   e.loop = spec.loop, e.mute = spec.mute, e.volume = spec.volume, e.pitch = spec.pitch;
-  events_.push_back(e);
+  Record(std::move(e));
   int id = Audio::NextVoiceId();
   float pitch = std::clamp(std::abs(spec.pitch), 0.01f, 3.0f);
   double length = spec.loop ? -1.0 : static_cast<double>(spec.clip->length()) / pitch;

@@ -1,6 +1,7 @@
 #pragma once
 // Where sound goes: the silent recording backend (headless runs and tests) or SDL2_mixer (the
 // window). The silent backend is in use until the window switches to the mixer.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,11 +51,14 @@ class AudioBackend {
   virtual void SetMasterMute(bool muted) = 0;
 };
 
-/// The silent backend: plays nothing, records every start and stop, and reports voices as
+/// The silent backend: plays nothing, records the starts and stops, and reports voices as
 /// playing for the clip's length / pitch (looping ones until stopped), on the unscaled clock.
+/// It also runs headless sessions, so it keeps only the recent events (kKept to 2 × kKept).
 class SilentAudio : public AudioBackend {
  public:
-  /// Every event so far.
+  /// How many events the recorder keeps at least.
+  static constexpr size_t kKept = 2048;
+  /// The recent events, oldest first.
   [[nodiscard]] const std::vector<AudioEvent>& events() const { return events_; }
   /// Only the starts (Play and PlayOneShot).
   [[nodiscard]] std::vector<AudioEvent> plays() const;
@@ -69,7 +73,7 @@ class SilentAudio : public AudioBackend {
   [[nodiscard]] bool VoicePlaying(int voice) const override;
   void SetMasterMute(bool muted) override { masterMute_ = muted; }
   /// Records an event (the sources call this for stops and pauses).
-  void Record(AudioEvent e) { events_.push_back(std::move(e)); }
+  void Record(AudioEvent e);
 
  private:
   struct Voice {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/RecentList.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
 
@@ -37,8 +38,7 @@ void Analytics::Record(const std::string& traceType, const std::string& fileName
 }
 
 void Analytics::Remember(std::vector<nlohmann::ordered_json>& list, nlohmann::ordered_json record) {
-  if (list.size() >= 2 * kKept) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(kKept));
-  list.push_back(std::move(record));
+  KeepRecent(list, std::move(record), kKept);
 }
 
 const std::vector<nlohmann::ordered_json>& Analytics::Events() { return events(); }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/RecentList.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
@@ -14,6 +15,11 @@ namespace {
 std::vector<ShareRecord>& shares() {
   static std::vector<ShareRecord> s;
   return s;
+}
+// Shares of this run, numbering the record files.
+int& shareCount() {
+  static int n = 0;
+  return n;
 }
 std::string ShareDir() { return Application::persistentDataPath() + "/share"; }
 }  // namespace
@@ -38,12 +44,13 @@ std::string MobileServices::SaveScreenshot(const std::string& name) {
 }
 
 bool MobileServices::ShareImage(const std::string& imagePath, const std::string& message, const std::string& subject) {
-  shares().push_back({imagePath, message, subject});
+  KeepRecent(shares(), ShareRecord{imagePath, message, subject}, kKept);
+  int number = ++shareCount();
   nlohmann::ordered_json record = {{"image", imagePath}, {"message", message}, {"subject", subject}};
   Trace::Emit("share", record);
   Log::Info("MobileServices: share " + (imagePath.empty() ? std::string("(no picture)") : imagePath) + " \"" + message +
             "\"");
-  std::string path = ShareDir() + "/share-" + std::to_string(shares().size()) + ".json";
+  std::string path = ShareDir() + "/share-" + std::to_string(number) + ".json";
   if (!MakeDirectories(ShareDir()) || !WriteFileAtomic(path, record.dump(2) + "\n")) {
     Log::Error("MobileServices: cannot write " + path);
     return false;
@@ -53,6 +60,9 @@ bool MobileServices::ShareImage(const std::string& imagePath, const std::string&
 
 const std::vector<ShareRecord>& MobileServices::Shares() { return shares(); }
 
-void MobileServices::Reset() { shares().clear(); }
+void MobileServices::Reset() {
+  shares().clear();
+  shareCount() = 0;
+}
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // The phone's mobile services as far as the game uses them on this platform: saving a
 // screenshot and the share sheet. Pictures and shared messages go to DATA_DIR/share/, and every
 // share is logged and traced ("share"), so that a person or a test can see what was shared.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ class MobileServices {
   /// Shares a picture (may be empty) with a message and a subject: writes them to
   /// DATA_DIR/share/share-N.json, logs and traces them. False when the record cannot be written.
   static bool ShareImage(const std::string& imagePath, const std::string& message, const std::string& subject);
-  /// Every share of this run, oldest first.
+  /// How many shares the memory list keeps at least: a long session does not grow without bound.
+  static constexpr size_t kKept = 64;
+  /// The recent shares of this run (kKept to 2 × kKept of them), oldest first.
   [[nodiscard]] static const std::vector<ShareRecord>& Shares();
   /// Forgets the shares of this run (tests).
   static void Reset();

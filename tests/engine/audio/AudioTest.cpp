@@ -125,6 +125,31 @@ TEST_F(AudioTest, TheRecorderSeesEveryPlayWithItsSourceAndClip) {
   EXPECT_EQ(rec().events().back().sourceIndex, 0);
 }
 
+TEST_F(AudioTest, ALongSessionKeepsOnlyTheRecentEvents) {
+  auto* src = GameObject::Create("S")->AddComponent<AudioSource>();
+  auto se = AudioClip::Load(dir.path() + "/hit.wav");
+  const size_t played = 5 * SilentAudio::kKept + 7;
+  for (size_t i = 0; i < played; ++i)
+    rec().StartVoice({src, se, false, false, true, static_cast<float>(i % 100) / 100, 1});
+  src->clip = se;
+  src->Play();
+  src->Stop();  // recorded by the source, not by a start
+  const auto& kept = rec().events();
+  EXPECT_GE(kept.size(), SilentAudio::kKept);
+  EXPECT_LE(kept.size(), 2 * SilentAudio::kKept);
+  ASSERT_GE(kept.size(), 3u);
+  EXPECT_EQ(kept.back().kind, AudioEvent::Kind::Stop) << "the newest is kept";
+  EXPECT_EQ(kept[kept.size() - 2].kind, AudioEvent::Kind::Play);
+  // The one-shots before them are the latest ones, oldest first.
+  const size_t shots = kept.size() - 2;
+  for (size_t k = 0; k < shots; ++k) {
+    size_t i = played - shots + k;
+    ASSERT_FLOAT_EQ(kept[k].volume, static_cast<float>(i % 100) / 100) << "event " << k;
+  }
+  rec().ClearEvents();
+  EXPECT_TRUE(rec().events().empty());
+}
+
 TEST_F(AudioTest, IsPlayingLastsForTheClipDividedByThePitch) {
   auto* src = GameObject::Create("S")->AddComponent<AudioSource>();
   src->clip = AudioClip::Load(dir.path() + "/hit.wav");  // 0.5 s
