@@ -44,7 +44,9 @@ TEST_P(HeadlessFault, TheGameKeepsSteppingFramesAndReachesTheTitle) {
     EXPECT_TRUE(!answered || e["status"] == 500) << e.dump();
     if (GetParam().fault == Fault::Silent) {
       EXPECT_EQ(e["outcome"], "timeout");
-      EXPECT_GE(e["frame"].get<int>(), 60) << "the frames stopped while the request hung";
+      // Asked in the first frames; had the frames stopped while it hung, it would end there too
+      // (a slow machine steps fewer frames in the timeout, so the bound stays low).
+      EXPECT_GE(e["frame"].get<int>(), 10) << "the frames stopped while the request hung";
     }
   }
   EXPECT_GE(feeds, 1);
