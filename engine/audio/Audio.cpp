@@ -36,7 +36,7 @@ struct MixerClip : AudioClip::BackendData {
 
 class MixerAudio : public AudioBackend {
  public:
-  MixerAudio(int frequency, int channels) : frequency_(frequency), channels_(channels) {}
+  explicit MixerAudio(int channels) : channels_(channels) {}
   ~MixerAudio() override {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
@@ -136,7 +136,7 @@ class MixerAudio : public AudioBackend {
     return chunk;
   }
   std::unordered_map<int, Voice> voices_;
-  int frequency_, channels_;
+  int channels_;
   bool master_ = false;
 };
 }  // namespace
@@ -227,7 +227,7 @@ bool Audio::UseMixer(std::string& error) {
   int freq = 44100, channels = 2;
   Uint16 format = 0;
   Mix_QuerySpec(&freq, &format, &channels);
-  backendPtr() = std::make_unique<MixerAudio>(freq, channels);
+  backendPtr() = std::make_unique<MixerAudio>(channels);
   backendPtr()->SetMasterMute(mutedAll);
   return true;
 }

@@ -417,7 +417,6 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
         constexpr float kEps = 1e-3f;
         float ux0 = 0, ux1 = 0, vy0 = 0, vy1 = 0;
         bool hx0 = false, hx1 = false, hy0 = false, hy1 = false;
-        int corners = 0;
         for (auto* p : q) {
           bool atx0 = std::abs(p->x - x0) < kEps, atx1 = std::abs(p->x - x1) < kEps;
           bool aty0 = std::abs(p->y - y0) < kEps, aty1 = std::abs(p->y - y1) < kEps;
@@ -432,7 +431,6 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
           if (atx1) same(hx1, ux1, p->u);
           if (aty0) same(hy0, vy0, p->v);
           if (aty1) same(hy1, vy1, p->v);
-          corners += 1;
         }
         // The two triangles must not be the same half: both diagonals' corners present.
         int seen = 0;

@@ -46,7 +46,6 @@ class Osc {
   Wave wave_;
   float width_;
   double phase_ = 0;
-  float triState_ = 0;
 };
 
 /// Attack, decay to a sustain level, and release after `hold` seconds; the value at a time.
