@@ -7,7 +7,7 @@
 #include "engine/core/Input.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Selectable.h"
-#include "ui/CameraAspectComponents.h"
+#include "ui/CameraLetterbox.h"
 #include "ui/ScreenUtils.h"
 #include "ui/ToggleButton.h"
 

@@ -1,4 +1,4 @@
-#include "ui/CameraAspectComponents.h"
+#include "ui/CameraLetterbox.h"
 
 #include <cmath>
 
