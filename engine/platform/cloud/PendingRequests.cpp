@@ -6,6 +6,18 @@
 #include "engine/core/Trace.h"
 
 namespace engine::cloud::detail {
+namespace {
+// Traces a failed request and hands the error to its caller.
+void DeliverError(uint64_t id, const std::string& request, const CloudClient::ErrorCallback& onError,
+                  const CloudError& error) {
+  Trace::Emit("cloud", {{"request", request},
+                        {"id", id},
+                        {"outcome", "error"},
+                        {"code", ErrorCodeName(error.code)},
+                        {"message", error.errorMessage}});
+  if (onError) onError(error);
+}
+}  // namespace
 
 PendingRequests::PendingRequests(std::chrono::milliseconds timeout)
     : shared_(std::make_shared<Shared>()), timeout_(timeout) {
@@ -58,12 +70,7 @@ void PendingRequests::Succeed(uint64_t id, std::function<void()> deliver) {
 void PendingRequests::Fail(uint64_t id, CloudError error) {
   Post(id, [id, error = std::move(error)](Entry& e) mutable {
     error.request = e.request;
-    Trace::Emit("cloud", {{"request", e.request},
-                          {"id", id},
-                          {"outcome", "error"},
-                          {"code", ErrorCodeName(error.code)},
-                          {"message", error.errorMessage}});
-    if (e.onError) e.onError(error);
+    DeliverError(id, e.request, e.onError, error);
   });
 }
 
@@ -95,12 +102,7 @@ void PendingRequests::Poll() {
     CloudError error{ErrorCode::Timeout, "no answer within " + std::to_string(timeout_.count()) + " ms", e.request};
     Engine::Post([weak = std::weak_ptr<Shared>(shared_), id = id, e = std::move(e), error] {
       if (!weak.lock()) return;  // the client is gone
-      Trace::Emit("cloud", {{"request", e.request},
-                            {"id", id},
-                            {"outcome", "error"},
-                            {"code", ErrorCodeName(error.code)},
-                            {"message", error.errorMessage}});
-      if (e.onError) e.onError(error);
+      DeliverError(id, e.request, e.onError, error);
     });
   }
 }

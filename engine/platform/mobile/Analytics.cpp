@@ -22,7 +22,7 @@ void Analytics::Send(const std::string& event, const nlohmann::ordered_json& par
   nlohmann::ordered_json e = {{"event", event}};
   if (params.is_object())
     for (auto& [k, v] : params.items()) e[k] = v;
-  Remember(events(), e);
+  KeepRecent(events(), e, kKept);
   Record("analytics", "analytics.jsonl", e);
 }
 
@@ -35,10 +35,6 @@ void Analytics::Record(const std::string& traceType, const std::string& fileName
     std::fwrite(line.data(), 1, line.size(), f);
     std::fclose(f);
   }
-}
-
-void Analytics::Remember(std::vector<nlohmann::ordered_json>& list, nlohmann::ordered_json record) {
-  KeepRecent(list, std::move(record), kKept);
 }
 
 const std::vector<nlohmann::ordered_json>& Analytics::Events() { return events(); }

@@ -27,8 +27,6 @@ class Analytics {
   static void Record(const std::string& traceType, const std::string& fileName, const nlohmann::ordered_json& record);
   /// How many records a memory list keeps at least: a long session does not grow without bound.
   static constexpr size_t kKept = 2048;
-  /// Adds a record to a memory list, forgetting the oldest kKept once it holds 2 × kKept.
-  static void Remember(std::vector<nlohmann::ordered_json>& list, nlohmann::ordered_json record);
 };
 
 }  // namespace engine

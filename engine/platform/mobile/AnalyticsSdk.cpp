@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/RecentList.h"
 #include "engine/platform/mobile/Analytics.h"
 
 namespace engine {
@@ -40,7 +41,7 @@ void AnalyticsSdkLog::Record(const std::string& sdk, const std::string& call, nl
   nlohmann::ordered_json r = {{"sdk", sdk}, {"call", call}};
   if (arguments.is_object())
     for (auto& [k, v] : arguments.items()) r[k] = v;
-  Analytics::Remember(calls(), r);
+  KeepRecent(calls(), r, Analytics::kKept);
   Analytics::Record("analytics_sdk", "analytics_sdk.jsonl", r);
 }
 
