@@ -54,7 +54,7 @@ void MeshRenderer::Draw(RenderContext& ctx) {
     verts[i] = {p.x, p.y, ToSdl(c), region.src.x + uv.x * float(region.src.w),
                 region.src.y + (1 - uv.y) * float(region.src.h)};
   }
-  ctx.DrawTriangles(region.texture, region.texWidth, region.texHeight, verts, mesh.triangles);
+  ctx.DrawTriangles(region.texture, region.texWidth, region.texHeight, verts, mesh.triangles, region.picture);
 }
 
 }  // namespace engine

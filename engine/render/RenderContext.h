@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class SoftPicture;
+
 /// A 2D affine map: out = (a x + c y + tx, b x + d y + ty).
 struct Affine2D {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
@@ -30,6 +32,8 @@ struct TextureRegion {
   SDL_Texture* texture = nullptr;
   int texWidth = 0, texHeight = 0;
   SDL_Rect src{0, 0, 0, 0};
+  /// Off-screen: the same picture prepared for the quad blitter (null otherwise).
+  const SoftPicture* picture = nullptr;
 };
 
 /// A vertex in logical output pixels (y down) with a colour and texture pixel coordinates.
@@ -66,8 +70,9 @@ class RenderContext {
                 bool flipY = false);
   /// Draws triangles (indices into verts, three per triangle); axis-aligned rectangles of one
   /// colour made of two triangles are blitted, the rest goes through the triangle rasteriser.
+  /// picture: the texture as the off-screen quad blitter reads it, if it has one.
   void DrawTriangles(SDL_Texture* texture, int texWidth, int texHeight, const std::vector<DrawVertex>& verts,
-                     const std::vector<int>& indices);
+                     const std::vector<int>& indices, const SoftPicture* picture = nullptr);
   /// Counts a draw submission.
   void CountDraw() { ++stats_.drawCalls; }
   [[nodiscard]] RenderStats& stats() { return stats_; }
@@ -78,6 +83,10 @@ class RenderContext {
   // without SDL's scratch surfaces; false when SDL's own path must draw it.
   bool SoftwareQuad(const TextureRegion& region, Vector2 tl, Vector2 u, Vector2 v, SDL_Color c, bool flipX, bool flipY,
                     double angle, const SDL_FRect& dst);
+  // Off-screen: blends a region of a picture onto the output through the quad blitter; false when
+  // SDL must draw it (scaled output, or not off-screen).
+  bool SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Vector2 tl, Vector2 u, Vector2 v, SDL_Color c,
+                bool flipX, bool flipY);
   RenderSystem::Impl& impl_;
   RenderStats& stats_;
   long long frame_;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ForkJoin.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/Application.h"
@@ -31,6 +32,10 @@ std::vector<RenderSystem*>& alive() {
   return list;
 }
 constexpr size_t kTextureBudget = 256u << 20;
+// Off-screen quads of at least this many output pixels are drawn on several threads, at most this
+// many.
+constexpr float kSplitArea = 16384;
+constexpr int kBlitThreads = 4;
 constexpr int kMaxTextureSide = 4096;
 // Vector art drawn at a size near one it is already rasterised at reuses that texture, scaled by
 // the renderer: from 5 % larger down to 30 % smaller than the texture. Only the first size of a
@@ -54,6 +59,8 @@ struct TexEntry {
   long long lastFrame = 0;
   size_t bytes = 0;
   uint64_t version = 0;
+  /// Off-screen: the picture as the quad blitter reads it.
+  std::unique_ptr<SoftPicture> picture;
 };
 struct PageTexture {
   SDL_Texture* texture = nullptr;
@@ -63,15 +70,19 @@ struct PageTexture {
 // Rows of a glyph page's first texture.
 constexpr int kFirstGlyphPageRows = 128;
 
-// Off-screen, pictures are kept as streaming ARGB textures: the format of the output (SDL blits
-// them unconverted) and readable in place by the quad blitter.
-SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, bool software) {
+// Off-screen, pictures are kept as ARGB textures, the format of the output (SDL blits them
+// unconverted), and prepared for the quad blitter as well.
+SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, std::unique_ptr<SoftPicture>* picture) {
   SDL_Texture* t = nullptr;
-  if (software) {
+  if (picture) {
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     if (argb) {
-      t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
-      if (t) SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+      t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, argb->w, argb->h);
+      if (t) {
+        SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+        *picture = std::make_unique<SoftPicture>(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h,
+                                                 argb->pitch / 4);
+      }
       SDL_FreeSurface(argb);
     }
   }
@@ -92,6 +103,12 @@ struct RenderSystem::Impl {
   std::unordered_map<uint64_t, std::vector<Key>> variants;  // sprite -> the sizes it is rasterised at
   std::vector<PageTexture> pages;
   size_t bytes = 0;
+  /// Off-screen: the threads that share the quad blitter's work (made at its first large quad).
+  std::unique_ptr<ForkJoin> team;
+  ForkJoin& Team() {
+    if (!team) team = std::make_unique<ForkJoin>(std::min(kBlitThreads, ForkJoin::AvailableProcessors()));
+    return *team;
+  }
 
   ~Impl() { Clear(); }
   void Clear() {
@@ -120,12 +137,21 @@ struct RenderSystem::Impl {
       if (v != variants.end()) std::erase(v->second, k);
     }
   }
-  TexEntry* Insert(const Key& k, SDL_Texture* t, int w, int h, long long frame) {
+  TexEntry* Insert(const Key& k, SDL_Texture* t, int w, int h, long long frame,
+                   std::unique_ptr<SoftPicture> picture = nullptr) {
     if (!t) return nullptr;
     TexEntry& e = textures[k];
     e.texture = t, e.w = w, e.h = h, e.lastFrame = frame, e.bytes = size_t(w) * size_t(h) * 4;
+    if (picture) e.bytes += picture->bytes();
+    e.picture = std::move(picture);
     bytes += e.bytes;
     return &e;
+  }
+  // A picture's texture, prepared for the quad blitter too when drawing off-screen.
+  TexEntry* Make(const Key& k, SDL_Surface* s, long long frame) {
+    std::unique_ptr<SoftPicture> picture;
+    SDL_Texture* t = MakeTexture(renderer, s, target ? &picture : nullptr);
+    return Insert(k, t, s->w, s->h, frame, std::move(picture));
   }
 };
 
@@ -198,16 +224,15 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
     if (!bmp) return out;
     Key k{fid, 0, 0};
     auto it = impl_.textures.find(k);
-    TexEntry* e = it == impl_.textures.end()
-                      ? impl_.Insert(k, MakeTexture(sdl, bmp, impl_.target != nullptr), bmp->w, bmp->h, frame_)
-                      : &it->second;
+    TexEntry* e = it == impl_.textures.end() ? impl_.Make(k, bmp, frame_) : &it->second;
     if (!e) return out;
     e->lastFrame = frame_;
     const Rect& r = sprite.rect();
     out = {e->texture,
            e->w,
            e->h,
-           {int(r.x), int(static_cast<float>(e->h) - r.y - r.height), int(r.width), int(r.height)}};
+           {int(r.x), int(static_cast<float>(e->h) - r.y - r.height), int(r.width), int(r.height)},
+           e->picture.get()};
     return out;
   }
   // Vector art at the drawn size.
@@ -239,16 +264,16 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
     ++stats_.spriteRasterisations;
     if (!s) {
       // Remember the failure as an empty entry so that it is not tried every frame.
-      impl_.textures[k] = TexEntry{nullptr, k.w, k.h, frame_, 0, 0};
+      impl_.textures[k] = TexEntry{nullptr, k.w, k.h, frame_, 0, 0, nullptr};
       return out;
     }
-    e = impl_.Insert(k, MakeTexture(sdl, s, impl_.target != nullptr), s->w, s->h, frame_);
+    e = impl_.Make(k, s, frame_);
     SDL_FreeSurface(s);
     if (!e) return out;
   }
   e->lastFrame = frame_;
   if (!e->texture) return out;
-  out = {e->texture, e->w, e->h, {0, 0, e->w, e->h}};
+  out = {e->texture, e->w, e->h, {0, 0, e->w, e->h}, e->picture.get()};
   return out;
 }
 
@@ -307,7 +332,7 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
     verts[1] = {tr.x, tr.y, c, u1, v0};
     verts[2] = {br.x, br.y, c, u1, v1};
     verts[3] = {bl.x, bl.y, c, u0, v1};
-    DrawTriangles(region.texture, region.texWidth, region.texHeight, verts, {0, 1, 2, 2, 3, 0});
+    DrawTriangles(region.texture, region.texWidth, region.texHeight, verts, {0, 1, 2, 2, 3, 0}, region.picture);
     return;
   }
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
@@ -337,43 +362,45 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
 
 bool RenderContext::SoftwareQuad(const TextureRegion& region, Vector2 tl, Vector2 u, Vector2 v, SDL_Color c, bool flipX,
                                  bool flipY, double angle, const SDL_FRect& dst) {
-  Uint32 format = 0;
-  int access = 0;
-  if (SDL_QueryTexture(region.texture, &format, &access, nullptr, nullptr) != 0 || format != SDL_PIXELFORMAT_ARGB8888 ||
-      access != SDL_TEXTUREACCESS_STREAMING)
-    return false;
+  if (!region.picture) return false;
+  // Upright, unmirrored and within a pixel of its own size: drawn at its own size on whole pixels.
+  if (angle == 0 && !flipX && !flipY && u.x > 0 && v.y > 0 && std::abs(dst.w - float(region.src.w)) <= 1 &&
+      std::abs(dst.h - float(region.src.h)) <= 1) {
+    tl = {std::round(dst.x + (dst.w - float(region.src.w)) / 2), std::round(dst.y + (dst.h - float(region.src.h)) / 2)};
+    u = {float(region.src.w), 0};
+    v = {0, float(region.src.h)};
+  }
+  return SoftBlit(*region.picture, region.src, tl, u, v, c, flipX, flipY);
+}
+
+bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Vector2 tl, Vector2 u, Vector2 v,
+                             SDL_Color c, bool flipX, bool flipY) {
+  if (!impl_.target) return false;
   float sx = 1, sy = 1;
   SDL_RenderGetScale(sdl, &sx, &sy);
   SDL_Rect viewport;
   SDL_RenderGetViewport(sdl, &viewport);
   if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return false;
-  // Upright, unmirrored and within a pixel of its own size: SDL's plain copy, at its own size.
-  if (angle == 0 && !flipX && !flipY && u.x > 0 && v.y > 0 && std::abs(dst.w - float(region.src.w)) <= 1 &&
-      std::abs(dst.h - float(region.src.h)) <= 1) {
-    SDL_FRect exact{std::round(dst.x + (dst.w - float(region.src.w)) / 2),
-                    std::round(dst.y + (dst.h - float(region.src.h)) / 2), float(region.src.w), float(region.src.h)};
-    SDL_SetTextureColorMod(region.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(region.texture, c.a);
-    SDL_RenderCopyF(sdl, region.texture, &region.src, &exact);
-    CountDraw();
-    return true;
-  }
   SDL_Rect clip;
   SDL_RenderGetClipRect(sdl, &clip);
   if (clip.w <= 0 || clip.h <= 0) clip = {0, 0, impl_.target->w, impl_.target->h};
-  void* pixels = nullptr;
-  int pitch = 0;
   SDL_RenderFlush(sdl);  // what SDL has queued lands first
-  if (SDL_LockTexture(region.texture, nullptr, &pixels, &pitch) != 0) return false;
   SoftQuad q;
   q.tl = tl, q.u = u, q.v = v;
-  q.pixels = static_cast<const uint32_t*>(pixels);
-  q.pitch = pitch / 4;
-  q.src = region.src;
+  q.picture = &picture;
+  q.src = src;
   q.flipX = flipX, q.flipY = flipY;
   q.tint = c;
-  bool drawn = BlitQuad(impl_.target, clip, q);
-  SDL_UnlockTexture(region.texture);
+  // Large quads are drawn in bands on every processor the renderer has.
+  bool drawn = false;
+  const float area = std::abs(u.x * v.y - u.y * v.x);
+  if (area >= kSplitArea && impl_.Team().parts() > 1)
+    impl_.Team().Run([&](int part) {
+      bool ok = BlitQuad(impl_.target, clip, q, part, impl_.Team().parts());
+      if (part == 0) drawn = ok;
+    });
+  else
+    drawn = BlitQuad(impl_.target, clip, q);
   if (drawn) CountDraw();
   return drawn;
 }
@@ -393,7 +420,8 @@ void RenderContext::FlushBatch(SDL_Texture* texture, int texWidth, int texHeight
 }
 
 void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHeight,
-                                  const std::vector<DrawVertex>& verts, const std::vector<int>& indices) {
+                                  const std::vector<DrawVertex>& verts, const std::vector<int>& indices,
+                                  const SoftPicture* picture) {
   const int n = static_cast<int>(indices.size());
   const int nv = static_cast<int>(verts.size());
   float iw = texWidth > 0 ? 1.0f / float(texWidth) : 0, ih = texHeight > 0 ? 1.0f / float(texHeight) : 0;
@@ -453,7 +481,11 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
               if (vy0 > vy1) std::swap(vy0, vy1), flip |= SDL_FLIP_VERTICAL;
               SDL_Rect src{static_cast<int>(std::lround(ux0)), static_cast<int>(std::lround(vy0)),
                            static_cast<int>(std::lround(ux1 - ux0)), static_cast<int>(std::lround(vy1 - vy0))};
-              if (src.w > 0 && src.h > 0) {
+              if (src.w > 0 && src.h > 0 && picture &&
+                  SoftBlit(*picture, src, {x0, y0}, {x1 - x0, 0}, {0, y1 - y0}, c, (flip & SDL_FLIP_HORIZONTAL) != 0,
+                           (flip & SDL_FLIP_VERTICAL) != 0)) {
+                // drawn by the quad blitter
+              } else if (src.w > 0 && src.h > 0) {
                 SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(texture, c.a);
                 SDL_RenderCopyExF(sdl, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));

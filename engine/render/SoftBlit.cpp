@@ -2,16 +2,311 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 namespace {
 // x / 255 for x in 0 .. 255 * 255, rounded.
 inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+// Bilinear weights are 7-bit (0 .. 128 along each axis), so the four corner weights add up to
+// 1 << 14 and a weighted texel fits a signed 16 x 16-bit product.
+constexpr int kWeightBits = 7;
+constexpr uint32_t kWeightOne = 1u << kWeightBits;
+constexpr int kSumShift = 2 * kWeightBits;
+
+// What every pixel of one quad shares.
+struct Kernel {
+  const uint32_t* texels = nullptr;
+  size_t pitch = 0;
+  int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
+  // Channel multipliers (blue, green, red, alpha), the colour ones premultiplied by the alpha.
+  uint32_t tint[4] = {255, 255, 255, 255};
+  bool tinted = false;
+};
+
+// One output pixel from the four texels around the sample point (fx, fy in 16.16 texels),
+// blended over d; solid: the four texels are known opaque and the tint leaves them so.
+// The plain and the vector forms do the same integer arithmetic and give the same result.
+template <bool Clamp>
+inline void Corners(const Kernel& k, int32_t fx, int32_t fy, uint32_t& p00, uint32_t& p10, uint32_t& p01,
+                    uint32_t& p11) {
+  int ix = fx >> 16, iy = fy >> 16;
+  int x0 = ix, x1 = ix + 1, yA = iy, yB = iy + 1;
+  if constexpr (Clamp) {
+    x0 = std::clamp(x0, k.sx0, k.sx1), x1 = std::clamp(x1, k.sx0, k.sx1);
+    yA = std::clamp(yA, k.sy0, k.sy1), yB = std::clamp(yB, k.sy0, k.sy1);
+  }
+  const uint32_t* rowA = k.texels + static_cast<size_t>(yA) * k.pitch;
+  const uint32_t* rowB = k.texels + static_cast<size_t>(yB) * k.pitch;
+  p00 = rowA[x0], p10 = rowA[x1], p01 = rowB[x0], p11 = rowB[x1];
+}
+
+[[gnu::always_inline]] inline uint32_t MixPlain(const Kernel& k, uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
+                                                uint32_t wx, uint32_t wy, uint32_t d, bool solid) {
+  const uint32_t w00 = (kWeightOne - wx) * (kWeightOne - wy), w10 = wx * (kWeightOne - wy),
+                 w01 = (kWeightOne - wx) * wy, w11 = wx * wy;
+  uint32_t c[4];
+  for (int i = 0; i < 4; ++i) {
+    const int s = 8 * i;
+    const uint32_t sum =
+        ((p00 >> s) & 255) * w00 + ((p10 >> s) & 255) * w10 + ((p01 >> s) & 255) * w01 + ((p11 >> s) & 255) * w11;
+    c[i] = (sum + (1u << (kSumShift - 1))) >> kSumShift;
+    if (k.tinted) c[i] = Div255(c[i] * k.tint[i]);
+  }
+  if (!solid && c[3] != 255) {
+    const uint32_t inv = 255 - c[3];
+    for (int i = 0; i < 4; ++i) c[i] = std::min<uint32_t>(255, c[i] + Div255(((d >> (8 * i)) & 255) * inv));
+  }
+  return c[0] | (c[1] << 8) | (c[2] << 16) | (c[3] << 24);
+}
+
+#if defined(__SSE2__)
+// x / 255 rounded, in each 16-bit lane (x up to 255 * 255).
+inline __m128i Div255x8(__m128i x) {
+  const __m128i h = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_epi16(h, 8)), 8);
+}
+
+[[gnu::always_inline]] inline uint32_t MixVector(const Kernel& k, const __m128i& tint, uint32_t p00, uint32_t p10,
+                                                 uint32_t p01, uint32_t p11, uint32_t wx, uint32_t wy, uint32_t d,
+                                                 bool solid) {
+  const __m128i zero = _mm_setzero_si128();
+  // Texel pairs interleaved channel by channel, widened to 16 bits: b00 b10 g00 g10 ...
+  const __m128i top =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p00)), _mm_cvtsi32_si128(int(p10))), zero);
+  const __m128i bottom =
+      _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p01)), _mm_cvtsi32_si128(int(p11))), zero);
+  const uint32_t w00 = (kWeightOne - wx) * (kWeightOne - wy), w10 = wx * (kWeightOne - wy),
+                 w01 = (kWeightOne - wx) * wy, w11 = wx * wy;
+  __m128i sum = _mm_add_epi32(_mm_madd_epi16(top, _mm_set1_epi32(int(w00 | (w10 << 16)))),
+                              _mm_madd_epi16(bottom, _mm_set1_epi32(int(w01 | (w11 << 16)))));
+  sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kSumShift - 1))), kSumShift);
+  __m128i c = _mm_packs_epi32(sum, zero);  // b g r a in the low four 16-bit lanes
+  if (k.tinted) c = Div255x8(_mm_mullo_epi16(c, tint));
+  const auto alpha = static_cast<uint32_t>(_mm_extract_epi16(c, 3));
+  if (!solid && alpha != 255) {
+    const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero);
+    c = _mm_add_epi16(c, Div255x8(_mm_mullo_epi16(under, _mm_set1_epi16(static_cast<short>(255 - alpha)))));
+  }
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+}
+
+// The same from the texels around (fx, fy) where both columns and both rows lie inside the
+// region (no clamping): each row's pair in one load. d is kept when all four texels are clear.
+[[gnu::always_inline]] inline uint32_t SampleVector(const Kernel& k, const __m128i& tint, int32_t fx, int32_t fy,
+                                                    uint32_t d, bool solid) {
+  const __m128i zero = _mm_setzero_si128();
+  const uint32_t* rowA = k.texels + static_cast<size_t>(fy >> 16) * k.pitch + (fx >> 16);
+  __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA));
+  __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA + k.pitch));
+  if (!solid && (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) & 0xff) == 0xff) return d;
+  // Texel pairs interleaved channel by channel, widened to 16 bits: b00 b10 g00 g10 ...
+  top = _mm_unpacklo_epi8(_mm_unpacklo_epi8(top, _mm_srli_si128(top, 4)), zero);
+  bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi8(bottom, _mm_srli_si128(bottom, 4)), zero);
+  const uint32_t wx = static_cast<uint32_t>(fx >> (16 - kWeightBits)) & (kWeightOne - 1),
+                 wy = static_cast<uint32_t>(fy >> (16 - kWeightBits)) & (kWeightOne - 1);
+  // Horizontal weight pairs (1 - wx, wx), times the vertical weight of each row.
+  const __m128i across = _mm_set1_epi32(static_cast<int>((kWeightOne - wx) | (wx << 16)));
+  __m128i sum = _mm_add_epi32(_mm_madd_epi16(top, _mm_mullo_epi16(across, _mm_set1_epi16(short(kWeightOne - wy)))),
+                              _mm_madd_epi16(bottom, _mm_mullo_epi16(across, _mm_set1_epi16(short(wy)))));
+  sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kSumShift - 1))), kSumShift);
+  __m128i c = _mm_packs_epi32(sum, zero);  // b g r a in the low four 16-bit lanes
+  if (k.tinted) c = Div255x8(_mm_mullo_epi16(c, tint));
+  if (!solid) {
+    const auto alpha = static_cast<uint32_t>(_mm_extract_epi16(c, 3));
+    if (alpha != 255) {
+      const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero);
+      c = _mm_add_epi16(c, Div255x8(_mm_mullo_epi16(under, _mm_set1_epi16(static_cast<short>(255 - alpha)))));
+    }
+  }
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+}
+
+// The weighted sum of the four texels around (fx, fy), as SampleVector makes it: b g r a in four
+// 32-bit lanes.
+[[gnu::always_inline]] inline __m128i SumVector(const Kernel& k, int32_t fx, int32_t fy) {
+  const __m128i zero = _mm_setzero_si128();
+  const uint32_t* rowA = k.texels + static_cast<size_t>(fy >> 16) * k.pitch + (fx >> 16);
+  __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA));
+  __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA + k.pitch));
+  top = _mm_unpacklo_epi8(_mm_unpacklo_epi8(top, _mm_srli_si128(top, 4)), zero);
+  bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi8(bottom, _mm_srli_si128(bottom, 4)), zero);
+  const uint32_t wx = static_cast<uint32_t>(fx >> (16 - kWeightBits)) & (kWeightOne - 1),
+                 wy = static_cast<uint32_t>(fy >> (16 - kWeightBits)) & (kWeightOne - 1);
+  const __m128i across = _mm_set1_epi32(static_cast<int>((kWeightOne - wx) | (wx << 16)));
+  const __m128i sum =
+      _mm_add_epi32(_mm_madd_epi16(top, _mm_mullo_epi16(across, _mm_set1_epi16(short(kWeightOne - wy)))),
+                    _mm_madd_epi16(bottom, _mm_mullo_epi16(across, _mm_set1_epi16(short(wy)))));
+  return _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kSumShift - 1))), kSumShift);
+}
+
+// Two neighbouring output pixels at once, with no branch: dst[0] from (fx, fy) and dst[1] from
+// (fx + dfx, fy + dfy), the same pixels SampleVector gives (a clear sample leaves d as it is, an
+// opaque one adds nothing of it).
+[[gnu::always_inline]] inline void SampleVectorPair(const Kernel& k, const __m128i& tint8, int32_t fx, int32_t fy,
+                                                    int32_t dfx, int32_t dfy, uint32_t* dst, bool solid) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i c = _mm_packs_epi32(SumVector(k, fx, fy), SumVector(k, fx + dfx, fy + dfy));  // two pixels' b g r a
+  if (k.tinted) c = Div255x8(_mm_mullo_epi16(c, tint8));
+  if (!solid) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+    const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), zero);
+    c = _mm_add_epi16(c, Div255x8(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alpha))));
+  }
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(c, c));
+}
+#endif
+
+// Output pixels to a stretch that is tested at once for clear or solid texels.
+constexpr int kStretch = 8;
+// A band's rows are drawn a column of this many pixels at a time, so that the texels they read
+// stay in the nearest cache from one row to the next.
+constexpr int kColumn = 64;
+
+// One quad being drawn.
+struct Blit {
+  const SoftPicture* pic = nullptr;
+  Kernel k;
+  bool opaqueTint = false;
+#if defined(__SSE2__)
+  __m128i tint{}, tint8{};  // the tint for one pixel, and for two
+#endif
+  int32_t dfx = 0, dfy = 0;  // sample step per output pixel, 16.16 texels
+
+  template <bool Vector>
+  [[gnu::always_inline]] uint32_t Mix(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t wx, uint32_t wy,
+                                      uint32_t d, bool solid) const {
+#if defined(__SSE2__)
+    if constexpr (Vector) return MixVector(k, tint, p00, p10, p01, p11, wx, wy, d, solid);
+#endif
+    return MixPlain(k, p00, p10, p01, p11, wx, wy, d, solid);
+  }
+
+  // Output pixels from .. to of a row whose pixel `from` samples at fx, fy.
+  template <bool Vector>
+  void Span(uint32_t* dst, int from, int to, int32_t fx, int32_t fy) const {
+    for (int px = from; px <= to;) {
+      const int n = std::min(kStretch, to - px + 1);
+      // The texels this stretch's samples and their neighbours reach.
+      const int32_t fxEnd = fx + (n - 1) * dfx, fyEnd = fy + (n - 1) * dfy;
+      const int tx0 = std::min(fx, fxEnd) >> 16, tx1 = (std::max(fx, fxEnd) >> 16) + 1;
+      const int ty0 = std::min(fy, fyEnd) >> 16, ty1 = (std::max(fy, fyEnd) >> 16) + 1;
+      const int cx0 = std::clamp(tx0, k.sx0, k.sx1), cx1 = std::clamp(tx1, k.sx0, k.sx1);
+      const int cy0 = std::clamp(ty0, k.sy0, k.sy1), cy1 = std::clamp(ty1, k.sy0, k.sy1);
+      if (!pic->MayHaveInk(cx0, cy0, cx1, cy1)) {
+        px += n, fx += n * dfx, fy += n * dfy;
+        continue;
+      }
+      const bool solid = opaqueTint && pic->Opaque(cx0, cy0, cx1, cy1);
+      const bool clamp = tx0 < k.sx0 || tx1 > k.sx1 || ty0 < k.sy0 || ty1 > k.sy1;
+#if defined(__SSE2__)
+      if constexpr (Vector) {
+        if (!clamp) {
+          int i = 0;
+          for (; i + 1 < n; i += 2, px += 2, fx += 2 * dfx, fy += 2 * dfy)
+            SampleVectorPair(k, tint8, fx, fy, dfx, dfy, dst + px, solid);
+          if (i < n) dst[px] = SampleVector(k, tint, fx, fy, solid ? 0 : dst[px], solid), ++px, fx += dfx, fy += dfy;
+          continue;
+        }
+      }
+#endif
+      for (int i = 0; i < n; ++i, ++px, fx += dfx, fy += dfy) {
+        uint32_t p00, p10, p01, p11;
+        if (clamp)
+          Corners<true>(k, fx, fy, p00, p10, p01, p11);
+        else
+          Corners<false>(k, fx, fy, p00, p10, p01, p11);
+        if ((p00 | p10 | p01 | p11) == 0) continue;  // all four clear
+        const uint32_t wx = static_cast<uint32_t>(fx >> (16 - kWeightBits)) & (kWeightOne - 1),
+                       wy = static_cast<uint32_t>(fy >> (16 - kWeightBits)) & (kWeightOne - 1);
+        dst[px] = Mix<Vector>(p00, p10, p01, p11, wx, wy, solid ? 0 : dst[px], solid);
+      }
+    }
+  }
+
+  // Output pixels from .. to of a row that shows texel row ty one to one, texel x = px + dx.
+  template <bool Vector>
+  void ExactSpan(uint32_t* dst, int from, int to, int ty, int dx) const {
+    const uint32_t* row = k.texels + size_t(ty) * k.pitch + dx;                // indexed by output x
+    if (!k.tinted && opaqueTint && pic->Opaque(from + dx, ty, to + dx, ty)) {  // a solid row: one copy
+      std::copy(row + from, row + to + 1, dst + from);
+      return;
+    }
+    for (int px = from; px <= to;) {
+      const int n = std::min(kStretch, to - px + 1);
+      const int tx = px + dx;
+      if (!pic->MayHaveInk(tx, ty, tx + n - 1, ty)) {
+        px += n;
+        continue;
+      }
+      const bool solid = opaqueTint && pic->Opaque(tx, ty, tx + n - 1, ty);
+      if (solid && !k.tinted) {
+        std::copy(row + px, row + px + n, dst + px);
+        px += n;
+        continue;
+      }
+      for (int i = 0; i < n; ++i, ++px) {
+        const uint32_t p = row[px];
+        if (p != 0) dst[px] = Mix<Vector>(p, p, p, p, 0, 0, solid ? 0 : dst[px], solid);
+      }
+    }
+  }
+};
+
 }  // namespace
 
-bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q) {
-  if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || !q.pixels || q.src.w <= 0 || q.src.h <= 0)
-    return false;
+SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
+    : w_(std::max(0, width)), h_(std::max(0, height)) {
+  if (!argb || w_ == 0 || h_ == 0) {
+    w_ = h_ = 0;
+    return;
+  }
+  bw_ = (w_ + kBlock - 1) / kBlock, bh_ = (h_ + kBlock - 1) / kBlock;
+  texels_.resize(size_t(w_) * size_t(h_));
+  std::vector<uint8_t> inked(size_t(bw_) * size_t(bh_), 0), seeThrough(inked.size(), 0);
+  for (int y = 0; y < h_; ++y) {
+    const uint32_t* in = argb + size_t(y) * size_t(pitch);
+    uint32_t* out = texels_.data() + size_t(y) * size_t(w_);
+    const size_t blockRow = size_t(y / kBlock) * size_t(bw_);
+    for (int x = 0; x < w_; ++x) {
+      const uint32_t p = in[x], a = p >> 24;
+      const size_t b = blockRow + size_t(x / kBlock);
+      if (a != 255) seeThrough[b] = 1;
+      if (a == 0) {
+        out[x] = 0;
+        continue;
+      }
+      inked[b] = 1;
+      out[x] = a == 255 ? p
+                        : (a << 24) | (Div255(((p >> 16) & 255) * a) << 16) | (Div255(((p >> 8) & 255) * a) << 8) |
+                              Div255((p & 255) * a);
+    }
+  }
+  const size_t stride = size_t(bw_) + 1;
+  inked_.assign(stride * (size_t(bh_) + 1), 0);
+  seeThrough_.assign(inked_.size(), 0);
+  for (int by = 0; by < bh_; ++by)
+    for (int bx = 0; bx < bw_; ++bx) {
+      const size_t at = (size_t(by) + 1) * stride + size_t(bx) + 1, b = size_t(by) * size_t(bw_) + size_t(bx);
+      inked_[at] = inked[b] + inked_[at - 1] + inked_[at - stride] - inked_[at - stride - 1];
+      seeThrough_[at] = seeThrough[b] + seeThrough_[at - 1] + seeThrough_[at - stride] - seeThrough_[at - stride - 1];
+    }
+}
+
+bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, int part, int parts, SoftBlitPath path) {
+  if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || !q.picture) return false;
+  parts = std::max(1, parts);
+  const SoftPicture& pic = *q.picture;
+  SDL_Rect src = q.src;
+  {
+    SDL_Rect whole{0, 0, pic.width(), pic.height()};
+    if (!SDL_IntersectRect(&src, &whole, &src)) return true;
+  }
   const float det = q.u.x * q.v.y - q.u.y * q.v.x;
   if (std::abs(det) < 1e-6f || q.tint.a == 0) return true;
   // Output bounds of the parallelogram, clipped.
@@ -33,17 +328,50 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q) {
   const float dax = q.v.y / det, day = -q.v.x / det;
   const float dbx = -q.u.y / det, dby = q.u.x / det;
   // Source texel coordinates: a runs from su0 to su1, b from sv0 to sv1.
-  const float su0 = static_cast<float>(q.flipX ? q.src.x + q.src.w : q.src.x);
-  const float su1 = static_cast<float>(q.flipX ? q.src.x : q.src.x + q.src.w);
-  const float sv0 = static_cast<float>(q.flipY ? q.src.y + q.src.h : q.src.y);
-  const float sv1 = static_cast<float>(q.flipY ? q.src.y : q.src.y + q.src.h);
+  const float su0 = static_cast<float>(q.flipX ? src.x + src.w : src.x);
+  const float su1 = static_cast<float>(q.flipX ? src.x : src.x + src.w);
+  const float sv0 = static_cast<float>(q.flipY ? src.y + src.h : src.y);
+  const float sv1 = static_cast<float>(q.flipY ? src.y : src.y + src.h);
   const float du = su1 - su0, dv = sv1 - sv0;
-  const int sx0 = q.src.x, sx1 = q.src.x + q.src.w - 1, sy0 = q.src.y, sy1 = q.src.y + q.src.h - 1;
-  const uint32_t tr = q.tint.r, tg = q.tint.g, tb = q.tint.b, ta = q.tint.a;
-  const bool tinted = (tr & tg & tb & ta) != 255;
-  auto* dstBase = static_cast<uint8_t*>(target->pixels);
 
-  for (int py = y0; py < y1; ++py) {
+  Blit b;
+  b.pic = &pic;
+  Kernel& k = b.k;
+  k.texels = pic.texels();
+  k.pitch = size_t(pic.width());
+  k.sx0 = src.x, k.sx1 = src.x + src.w - 1, k.sy0 = src.y, k.sy1 = src.y + src.h - 1;
+  const uint32_t ta = q.tint.a;
+  k.tint[0] = Div255(q.tint.b * ta), k.tint[1] = Div255(q.tint.g * ta), k.tint[2] = Div255(q.tint.r * ta);
+  k.tint[3] = ta;
+  k.tinted = (q.tint.r & q.tint.g & q.tint.b & q.tint.a) != 255;
+  b.opaqueTint = ta == 255;
+  bool vector = false;
+#if defined(__SSE2__)
+  vector = path == SoftBlitPath::Best;
+  b.tint = _mm_setr_epi16(short(k.tint[0]), short(k.tint[1]), short(k.tint[2]), short(k.tint[3]), 0, 0, 0, 0);
+  b.tint8 = _mm_unpacklo_epi64(b.tint, b.tint);
+#else
+  (void)path;
+#endif
+  b.dfx = static_cast<int32_t>(std::lround(dax * du * 65536.0f));
+  b.dfy = static_cast<int32_t>(std::lround(dbx * dv * 65536.0f));
+  auto* dstBase = static_cast<uint8_t*>(target->pixels);
+  auto rowAt = [&](int py) {
+    return reinterpret_cast<uint32_t*>(dstBase + static_cast<size_t>(py) * static_cast<size_t>(target->pitch));
+  };
+  // Upright, unmirrored, at its own size on whole pixels: each pixel is one texel.
+  const int tlx = static_cast<int>(std::lround(q.tl.x)), tly = static_cast<int>(std::lround(q.tl.y));
+  const bool exact = !q.flipX && !q.flipY && q.u.y == 0 && q.v.x == 0 && q.u.x == static_cast<float>(src.w) &&
+                     q.v.y == static_cast<float>(src.h) && q.tl.x == static_cast<float>(tlx) &&
+                     q.tl.y == static_cast<float>(tly);
+
+  // Where a row's pixels inside the quad start and end, and where its first one samples.
+  struct Row {
+    int first = 0, last = -1;
+    int32_t fx = 0, fy = 0;
+  };
+  auto rowSpan = [&](int py) {
+    Row r;
     const float cy = static_cast<float>(py) + 0.5f - q.tl.y;
     const float ax = static_cast<float>(xl) + 0.5f - q.tl.x;
     float a0 = ax * dax + cy * day, b0 = ax * dbx + cy * dby;  // at pixel xl
@@ -60,70 +388,52 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q) {
     };
     within(a0, dax);
     within(b0, dbx);
-    if (kHi < kLo) continue;
-    const int first = xl + static_cast<int>(std::ceil(kLo - 1e-4f));
-    const int last = std::min(xr - 1, xl + static_cast<int>(std::floor(kHi + 1e-4f)));
-    if (first > last) continue;
-    const float k = static_cast<float>(first - xl);
-    const float a = a0 + k * dax, b = b0 + k * dbx;
+    if (kHi < kLo) return r;
+    r.first = xl + static_cast<int>(std::ceil(kLo - 1e-4f));
+    r.last = std::min(xr - 1, xl + static_cast<int>(std::floor(kHi + 1e-4f)));
+    if (r.first > r.last) return r;
+    const float kf = static_cast<float>(r.first - xl);
+    const float a = a0 + kf * dax, bb = b0 + kf * dbx;
     // Sample positions in 16.16 fixed point, texel centres at .5.
-    int32_t fx = static_cast<int32_t>(std::lround((su0 + a * du - 0.5f) * 65536.0f));
-    int32_t fy = static_cast<int32_t>(std::lround((sv0 + b * dv - 0.5f) * 65536.0f));
-    const int32_t dfx = static_cast<int32_t>(std::lround(dax * du * 65536.0f));
-    const int32_t dfy = static_cast<int32_t>(std::lround(dbx * dv * 65536.0f));
-    auto* dst = reinterpret_cast<uint32_t*>(dstBase + static_cast<size_t>(py) * static_cast<size_t>(target->pitch));
-    for (int px = first; px <= last; ++px, fx += dfx, fy += dfy) {
-      const int ix = fx >> 16, iy = fy >> 16;
-      const uint32_t wx = static_cast<uint32_t>(fx >> 8) & 255, wy = static_cast<uint32_t>(fy >> 8) & 255;
-      const int x0 = std::clamp(ix, sx0, sx1), x1 = std::clamp(ix + 1, sx0, sx1);
-      const int yA = std::clamp(iy, sy0, sy1), yB = std::clamp(iy + 1, sy0, sy1);
-      const uint32_t* rowA = q.pixels + static_cast<size_t>(yA) * static_cast<size_t>(q.pitch);
-      const uint32_t* rowB = q.pixels + static_cast<size_t>(yB) * static_cast<size_t>(q.pitch);
-      const uint32_t p00 = rowA[x0], p10 = rowA[x1], p01 = rowB[x0], p11 = rowB[x1];
-      if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // all four clear
-      const uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
-      uint32_t sa, sr, sg, sb;
-      if ((p00 & p10 & p01 & p11) >> 24 == 255) {
-        // All four opaque: a plain bilinear mix, two channels at a time (red 32 bits above blue).
-        auto spread = [](uint32_t p) { return uint64_t(p & 0xffu) | (uint64_t(p & 0xff0000u) << 16); };
-        const uint64_t rb = spread(p00) * w00 + spread(p10) * w10 + spread(p01) * w01 + spread(p11) * w11;
-        const uint32_t g =
-            ((p00 >> 8) & 255) * w00 + ((p10 >> 8) & 255) * w10 + ((p01 >> 8) & 255) * w01 + ((p11 >> 8) & 255) * w11;
-        sa = 255, sr = static_cast<uint32_t>(rb >> 48) & 255, sg = g >> 16, sb = static_cast<uint32_t>(rb >> 16) & 255;
-      } else {
-        // Premultiplied bilinear: alpha-weighted colour sums (weights add up to 65536).
-        uint32_t A = 0, R = 0, G = 0, B = 0;
-        auto add = [&](uint32_t p, uint32_t w) {
-          const uint32_t al = p >> 24;
-          const uint32_t wa = w * al >> 8;  // weight x alpha, scaled down by 256
-          A += w * al;
-          R += ((p >> 16) & 255) * wa, G += ((p >> 8) & 255) * wa, B += (p & 255) * wa;
-        };
-        add(p00, w00), add(p10, w10), add(p01, w01), add(p11, w11);
-        // A is alpha x 65536; R, G, B are colour x alpha x 256.
-        sa = A >> 16;
-        sr = Div255(std::min<uint32_t>(R >> 8, 255 * 255)), sg = Div255(std::min<uint32_t>(G >> 8, 255 * 255)),
-        sb = Div255(std::min<uint32_t>(B >> 8, 255 * 255));
-      }
-      if (tinted) {
-        sa = Div255(sa * ta);
-        sr = Div255(Div255(sr * tr) * ta), sg = Div255(Div255(sg * tg) * ta), sb = Div255(Div255(sb * tb) * ta);
-      }
-      if (sa == 0) continue;
-      const uint32_t d = dst[px];
-      if (sa >= 255) {
-        dst[px] = 0xff000000u | (std::min<uint32_t>(sr, 255) << 16) | (std::min<uint32_t>(sg, 255) << 8) |
-                  std::min<uint32_t>(sb, 255);
+    r.fx = static_cast<int32_t>(std::lround((su0 + a * du - 0.5f) * 65536.0f));
+    r.fy = static_cast<int32_t>(std::lround((sv0 + bb * dv - 0.5f) * 65536.0f));
+    return r;
+  };
+
+  auto draw = [&](auto vectorTag) {
+    constexpr bool V = decltype(vectorTag)::value;
+    // This part's bands of rows.
+    const int firstBand = y0 / kSoftBlitBand;
+    for (int band = firstBand + ((part - firstBand) % parts + parts) % parts; band * kSoftBlitBand < y1;
+         band += parts) {
+      const int r0 = std::max(y0, band * kSoftBlitBand), r1 = std::min(y1, (band + 1) * kSoftBlitBand);
+      if (exact) {
+        const int from = std::max(xl, tlx), to = std::min(xr - 1, tlx + src.w - 1);
+        if (from <= to)
+          for (int py = r0; py < r1; ++py) b.ExactSpan<V>(rowAt(py), from, to, src.y + py - tly, src.x - tlx);
         continue;
       }
-      const uint32_t inv = 255 - sa;
-      const uint32_t oa = sa + Div255((d >> 24) * inv);
-      const uint32_t orr = std::min<uint32_t>(255, sr + Div255(((d >> 16) & 255) * inv));
-      const uint32_t og = std::min<uint32_t>(255, sg + Div255(((d >> 8) & 255) * inv));
-      const uint32_t ob = std::min<uint32_t>(255, sb + Div255((d & 255) * inv));
-      dst[px] = (oa << 24) | (orr << 16) | (og << 8) | ob;
+      Row rows[kSoftBlitBand];
+      int lo = xr, hi = xl - 1;
+      for (int py = r0; py < r1; ++py) {
+        rows[py - r0] = rowSpan(py);
+        if (rows[py - r0].first <= rows[py - r0].last)
+          lo = std::min(lo, rows[py - r0].first), hi = std::max(hi, rows[py - r0].last);
+      }
+      for (int cx = lo; cx <= hi; cx += kColumn)
+        for (int py = r0; py < r1; ++py) {
+          const Row& r = rows[py - r0];
+          const int from = std::max(r.first, cx), to = std::min(r.last, cx + kColumn - 1);
+          if (from > to) continue;
+          const int32_t skip = from - r.first;
+          b.Span<V>(rowAt(py), from, to, r.fx + skip * b.dfx, r.fy + skip * b.dfy);
+        }
     }
-  }
+  };
+  if (vector)
+    draw(std::true_type{});
+  else
+    draw(std::false_type{});
   return true;
 }
 

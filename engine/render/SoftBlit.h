@@ -1,32 +1,80 @@
 #pragma once
-// The software renderer's textured quad: a parallelogram of a texture drawn onto a 32-bit ARGB
+// The software renderer's textured quad: a parallelogram of a picture drawn onto a 32-bit ARGB
 // surface with bilinear filtering and alpha blending, in one pass with no scratch surfaces.
 // SDL's own software path scales into one temporary surface and rotates into another for each
 // rotated or stretched copy, which made a fighter's turning head cost tens of milliseconds.
 #include <SDL2/SDL.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Math.h"
 
 namespace engine {
 
-/// A texture region mapped onto the output: its top-left corner lands at tl, its top edge runs
+/// A picture prepared for the quad blitter: its texels premultiplied by their alpha, and a map
+/// of which 8 x 8 blocks hold any ink and which are wholly opaque, so that the blitter skips
+/// clear stretches and writes solid ones without reading what is under them.
+class SoftPicture {
+ public:
+  static constexpr int kBlock = 8;
+  SoftPicture() = default;
+  /// From ARGB8888 texels (not premultiplied); pitch in pixels.
+  SoftPicture(const uint32_t* argb, int width, int height, int pitch);
+  [[nodiscard]] int width() const { return w_; }
+  [[nodiscard]] int height() const { return h_; }
+  /// Premultiplied ARGB texels, rows of width().
+  [[nodiscard]] const uint32_t* texels() const { return texels_.data(); }
+  /// Whether the texels x0..x1, y0..y1 (inclusive, 0 <= x0 <= x1 < width, likewise y) may hold ink: false
+  /// means every one of them is clear.
+  [[nodiscard]] bool MayHaveInk(int x0, int y0, int x1, int y1) const { return Count(inked_, x0, y0, x1, y1) > 0; }
+  /// Whether every texel x0..x1, y0..y1 (inclusive, inside the picture) is opaque.
+  [[nodiscard]] bool Opaque(int x0, int y0, int x1, int y1) const { return Count(seeThrough_, x0, y0, x1, y1) == 0; }
+  /// Memory it holds.
+  [[nodiscard]] size_t bytes() const {
+    return (texels_.size() + inked_.size() + seeThrough_.size()) * sizeof(uint32_t);
+  }
+
+ private:
+  // Blocks of a summed-area table over the blocks touching texels x0..x1, y0..y1.
+  [[nodiscard]] uint32_t Count(const std::vector<uint32_t>& table, int x0, int y0, int x1, int y1) const {
+    if (w_ == 0) return 0;
+    const size_t stride = size_t(bw_) + 1;
+    const size_t bx0 = size_t(x0) / kBlock, bx1 = size_t(x1) / kBlock + 1;
+    const size_t by0 = size_t(y0) / kBlock * stride, by1 = (size_t(y1) / kBlock + 1) * stride;
+    return table[by1 + bx1] - table[by0 + bx1] - table[by1 + bx0] + table[by0 + bx0];
+  }
+  int w_ = 0, h_ = 0, bw_ = 0, bh_ = 0;
+  std::vector<uint32_t> texels_;
+  // Summed-area tables over the blocks, (bw_ + 1) x (bh_ + 1): blocks with any ink, blocks with
+  // any texel not wholly opaque.
+  std::vector<uint32_t> inked_, seeThrough_;
+};
+
+/// A picture region mapped onto the output: its top-left corner lands at tl, its top edge runs
 /// along u and its left edge along v (output pixels, y down).
 struct SoftQuad {
   Vector2 tl, u, v;
-  /// Source pixels (ARGB8888, not premultiplied) and their row length in pixels.
-  const uint32_t* pixels = nullptr;
-  int pitch = 0;
-  /// The region of the source that is drawn.
+  const SoftPicture* picture = nullptr;
+  /// The region of the picture that is drawn.
   SDL_Rect src{0, 0, 0, 0};
   bool flipX = false, flipY = false;
   /// Colour and alpha modulation.
   SDL_Color tint{255, 255, 255, 255};
 };
 
+/// How the blitter computes a pixel: with the processor's vector instructions where it has them,
+/// or plainly. Both give the same pixels.
+enum class SoftBlitPath { Best, Plain };
+
+/// Output rows in bands of this many: a quad drawn in parts gives part p the bands p, p + parts, ...
+constexpr int kSoftBlitBand = 8;
+
 /// Blends the quad onto the target (ARGB8888) inside the clip rectangle; false (nothing drawn)
-/// when the target is not ARGB8888.
-bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& quad);
+/// when the target is not ARGB8888 or there is no picture. Drawn in parts (on as many threads),
+/// each part draws its own bands of rows, and the parts together draw what one would.
+bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& quad, int part = 0, int parts = 1,
+              SoftBlitPath path = SoftBlitPath::Best);
 
 }  // namespace engine

@@ -74,7 +74,7 @@ void Graphic::DrawMesh(RenderContext& ctx, const VertexHelper& vh, Color tint) {
     verts[i] = {p.x, p.y, ToSdl(v.color.ToColor() * tint), region.src.x + v.uv0.x * float(region.src.w),
                 region.src.y + (1 - v.uv0.y) * float(region.src.h)};
   }
-  ctx.DrawTriangles(region.texture, region.texWidth, region.texHeight, verts, vh.indices());
+  ctx.DrawTriangles(region.texture, region.texWidth, region.texHeight, verts, vh.indices(), region.picture);
 }
 
 bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {

@@ -1,12 +1,20 @@
 // The off-screen quad blitter: where each texel lands when the quad is moved, mirrored, turned
-// a quarter and clipped, and how a tint and partial alpha blend over what is there.
+// a quarter and clipped, how a tint and partial alpha blend over what is there, and that every
+// way it has of drawing (vector or plain arithmetic, in parts on several threads, the one to one
+// copy) gives the same pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
+#include "engine/core/ForkJoin.h"
 #include "engine/render/SoftBlit.h"
 
 namespace {
+using engine::SoftBlitPath;
+using engine::SoftPicture;
 using engine::SoftQuad;
 using engine::Vector2;
 
@@ -24,12 +32,13 @@ struct Target {
   }
 };
 
-SoftQuad Quad(Vector2 tl, Vector2 u, Vector2 v) {
+const SoftPicture kPicture(kTexels, 2, 2, 2);
+
+SoftQuad Quad(Vector2 tl, Vector2 u, Vector2 v, const SoftPicture* picture = &kPicture) {
   SoftQuad q;
   q.tl = tl, q.u = u, q.v = v;
-  q.pixels = kTexels;
-  q.pitch = 2;
-  q.src = {0, 0, 2, 2};
+  q.picture = picture;
+  q.src = {0, 0, picture->width(), picture->height()};
   return q;
 }
 
@@ -68,7 +77,8 @@ TEST(SoftBlit, TintAndHalfAlphaBlendOverWhatIsThere) {
   Target t;
   SoftQuad q = Quad({0, 0}, {4, 0}, {0, 4});
   const uint32_t white[4] = {W, W, W, W};
-  q.pixels = white;
+  const SoftPicture whitePicture(white, 2, 2, 2);
+  q.picture = &whitePicture;
   q.tint = {255, 0, 0, 128};  // half-transparent red over black
   ASSERT_TRUE(engine::BlitQuad(t.s, {0, 0, 4, 4}, q));
   uint32_t p = t.at(2, 2);
@@ -77,10 +87,114 @@ TEST(SoftBlit, TintAndHalfAlphaBlendOverWhatIsThere) {
   EXPECT_EQ(p & 0xffffu, 0u);
   // Fully clear texels change nothing.
   const uint32_t clear[4] = {0, 0, 0, 0};
-  q.pixels = clear;
+  const SoftPicture clearPicture(clear, 2, 2, 2);
+  q.picture = &clearPicture;
   q.tint = {255, 255, 255, 255};
   ASSERT_TRUE(engine::BlitQuad(t.s, {0, 0, 4, 4}, q));
   EXPECT_EQ(t.at(2, 2), p);
+}
+
+TEST(SoftPicture, KnowsWhichBlocksHoldInkAndWhichAreOpaque) {
+  // 20 x 12, clear but for one half-transparent texel at (9, 3) and an opaque patch over the
+  // block at (16..19, 8..11).
+  std::vector<uint32_t> texels(20 * 12, 0);
+  texels[3 * 20 + 9] = 0x80ff4000u;
+  for (int y = 8; y < 12; ++y)
+    for (int x = 16; x < 20; ++x) texels[size_t(y) * 20 + size_t(x)] = 0xff102030u;
+  const SoftPicture p(texels.data(), 20, 12, 20);
+  EXPECT_EQ(p.texels()[3 * 20 + 9], 0x80802000u) << "colour premultiplied by its alpha";
+  EXPECT_FALSE(p.MayHaveInk(0, 0, 7, 7));
+  EXPECT_TRUE(p.MayHaveInk(8, 0, 8, 0)) << "the block holding (9, 3)";
+  EXPECT_FALSE(p.MayHaveInk(0, 8, 15, 11));
+  EXPECT_TRUE(p.MayHaveInk(0, 0, 19, 11));
+  EXPECT_TRUE(p.Opaque(16, 8, 19, 11)) << "the last, partial block is wholly opaque";
+  EXPECT_FALSE(p.Opaque(15, 8, 19, 11));
+  EXPECT_FALSE(p.Opaque(0, 0, 7, 7)) << "clear is not opaque";
+}
+
+// A picture with every kind of texel: clear margins, a soft rim, opaque stripes, see-through
+// patches; drawn over a noisy target, each way of drawing must leave the same bytes.
+struct Scene {
+  static constexpr int kW = 96, kH = 64, kTarget = 160;
+  std::vector<uint32_t> texels;
+  SoftPicture picture;
+  Scene() : texels(size_t(kW) * kH) {
+    std::mt19937 rng(7);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const float dx = (x - kW / 2.0f) / (kW / 2.5f), dy = (y - kH / 2.0f) / (kH / 2.5f);
+        const float d = std::sqrt(dx * dx + dy * dy);
+        uint32_t a = d > 1 ? 0 : d > 0.8f ? uint32_t((1 - d) * 5 * 255) : 255;
+        if (x % 23 < 3 && a) a = 90;  // see-through stripes
+        texels[size_t(y) * kW + size_t(x)] = (a << 24) | (rng() & 0xffffffu);
+      }
+    picture = SoftPicture(texels.data(), kW, kH, kW);
+  }
+  static SDL_Surface* Noise() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kTarget, kTarget, 32, SDL_PIXELFORMAT_ARGB8888);
+    std::mt19937 rng(11);
+    auto* p = static_cast<uint32_t*>(s->pixels);
+    for (int i = 0; i < kTarget * kTarget; ++i) p[i] = rng() | (i % 3 ? 0xff000000u : 0u);
+    return s;
+  }
+};
+
+TEST(SoftBlit, EveryWayOfDrawingGivesTheSamePixels) {
+  static const Scene scene;
+  auto turned = [](float deg, float sx, float sy, Vector2 tl) {
+    const float r = deg * 3.14159265f / 180;
+    SoftQuad q = Quad(tl, {std::cos(r) * Scene::kW * sx, std::sin(r) * Scene::kW * sx},
+                      {-std::sin(r) * Scene::kH * sy, std::cos(r) * Scene::kH * sy}, &scene.picture);
+    return q;
+  };
+  struct Case {
+    const char* name;
+    SoftQuad q;
+    SDL_Rect clip;
+  };
+  std::vector<Case> cases = {
+      {"one to one on whole pixels", turned(0, 1, 1, {20, 30}), {0, 0, 160, 160}},
+      {"turned", turned(17, 1, 1, {40, 10}), {0, 0, 160, 160}},
+      {"turned back and stretched", turned(-33, 1.4f, 0.7f, {30, 60}), {0, 0, 160, 160}},
+      {"shrunk", turned(5, 0.45f, 0.6f, {70, 70}), {0, 0, 160, 160}},
+      {"half off the target", turned(60, 1.2f, 1.2f, {130, -20}), {0, 0, 160, 160}},
+      {"clipped", turned(12, 1, 1, {20, 30}), {35, 40, 50, 37}},
+  };
+  Case mirrored{"mirrored and tinted", turned(-8, 1.1f, 1, {25, 40}), {0, 0, 160, 160}};
+  mirrored.q.flipX = true, mirrored.q.tint = {255, 160, 40, 255};
+  cases.push_back(mirrored);
+  Case faded{"faded", turned(3, 1, 1, {10, 10}), {0, 0, 160, 160}};
+  faded.q.tint = {255, 255, 255, 120};
+  cases.push_back(faded);
+  Case sub{"a region of the picture", turned(24, 1, 1, {40, 40}), {0, 0, 160, 160}};
+  sub.q.src = {10, 5, 60, 50};
+  cases.push_back(sub);
+  engine::ForkJoin team(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_Surface* plain = Scene::Noise();
+    SDL_Surface* best = Scene::Noise();
+    SDL_Surface* threaded = Scene::Noise();
+    const SDL_Surface* before = Scene::Noise();
+    ASSERT_TRUE(engine::BlitQuad(plain, c.clip, c.q, 0, 1, SoftBlitPath::Plain));
+    ASSERT_TRUE(engine::BlitQuad(best, c.clip, c.q));
+    team.Run([&](int part) { engine::BlitQuad(threaded, c.clip, c.q, part, team.parts()); });
+    const size_t bytes = size_t(Scene::kTarget) * size_t(plain->pitch);
+    EXPECT_NE(std::memcmp(plain->pixels, before->pixels, bytes), 0) << "something was drawn";
+    EXPECT_EQ(std::memcmp(plain->pixels, best->pixels, bytes), 0) << "vector and plain arithmetic differ";
+    EXPECT_EQ(std::memcmp(plain->pixels, threaded->pixels, bytes), 0) << "drawing in parts differs";
+    for (SDL_Surface* s : {plain, best, threaded, const_cast<SDL_Surface*>(before)}) SDL_FreeSurface(s);
+  }
+  // The one to one copy is the bilinear quad sampled at texel centres.
+  SDL_Surface* exact = Scene::Noise();
+  SDL_Surface* nudged = Scene::Noise();
+  SoftQuad q = turned(0, 1, 1, {20, 30});
+  ASSERT_TRUE(engine::BlitQuad(exact, {0, 0, 160, 160}, q));
+  q.tl.x -= 1e-3f;  // off whole pixels: the general path, sampling the same texels
+  ASSERT_TRUE(engine::BlitQuad(nudged, {0, 0, 160, 160}, q));
+  EXPECT_EQ(std::memcmp(exact->pixels, nudged->pixels, size_t(Scene::kTarget) * size_t(exact->pitch)), 0);
+  SDL_FreeSurface(exact);
+  SDL_FreeSurface(nudged);
 }
 
 TEST(SoftBlit, RefusesATargetOfAnotherFormat) {

@@ -1,0 +1,87 @@
+#include "engine/core/ForkJoin.h"
+
+#include <sched.h>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+// How many times a worker looks for the next job before it sleeps (a few tens of microseconds).
+constexpr int kSpins = 4000;
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+}  // namespace
+
+ForkJoin::ForkJoin(int parts) {
+  for (int part = 1; part < std::max(1, parts); ++part) workers_.emplace_back([this, part] { Work(part); });
+}
+
+ForkJoin::~ForkJoin() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+    generation_.fetch_add(1, std::memory_order_release);
+  }
+  wake_.notify_all();
+  for (auto& t : workers_) t.join();
+}
+
+int ForkJoin::AvailableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void ForkJoin::Run(const std::function<void(int)>& job) {
+  if (workers_.empty()) {
+    job(0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = &job;
+    pending_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+  }
+  if (sleepers_.load(std::memory_order_acquire) > 0) wake_.notify_all();
+  job(0);
+  for (int spins = 0; pending_.load(std::memory_order_acquire) > 0; ++spins)
+    if (spins < kSpins)
+      Relax();
+    else
+      std::this_thread::yield();
+}
+
+void ForkJoin::Work(int part) {
+  uint64_t seen = 0;
+  for (;;) {
+    uint64_t now = generation_.load(std::memory_order_acquire);
+    for (int spins = 0; now == seen && spins < kSpins; ++spins) {
+      Relax();
+      now = generation_.load(std::memory_order_acquire);
+    }
+    const std::function<void(int)>* job = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (now == seen) {
+        sleepers_.fetch_add(1, std::memory_order_acq_rel);
+        wake_.wait(lock, [&] { return stop_ || generation_.load(std::memory_order_acquire) != seen; });
+        sleepers_.fetch_sub(1, std::memory_order_acq_rel);
+      }
+      if (stop_) return;
+      seen = generation_.load(std::memory_order_acquire);
+      job = job_;
+    }
+    (*job)(part);
+    pending_.fetch_sub(1, std::memory_order_acq_rel);
+  }
+}
+
+}  // namespace engine

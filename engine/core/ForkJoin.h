@@ -1,0 +1,41 @@
+#pragma once
+// A small team of threads for work split into parts: Run hands part 0 to the calling thread and
+// the others to the team's workers, and returns when every part is done. Workers wait a moment
+// for the next job before they sleep, so that a frame's many short jobs do not pay for a wake-up
+// each.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class ForkJoin {
+ public:
+  /// A team of `parts` (at least 1): parts - 1 worker threads.
+  explicit ForkJoin(int parts);
+  ~ForkJoin();
+  ForkJoin(const ForkJoin&) = delete;
+  ForkJoin& operator=(const ForkJoin&) = delete;
+  [[nodiscard]] int parts() const { return static_cast<int>(workers_.size()) + 1; }
+  /// Calls job(part) once for every part 0 .. parts() - 1, concurrently; part 0 on this thread.
+  void Run(const std::function<void(int)>& job);
+  /// The processors this process may run on (its affinity), at least 1.
+  static int AvailableProcessors();
+
+ private:
+  void Work(int part);
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  const std::function<void(int)>* job_ = nullptr;
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<int> pending_{0};
+  std::atomic<int> sleepers_{0};
+  bool stop_ = false;
+};
+
+}  // namespace engine
