@@ -85,6 +85,10 @@ class RenderContext {
                     double angle, const SDL_FRect& dst);
   // Off-screen: blends a region of a picture onto the output through the quad blitter; false when
   // SDL must draw it (scaled output, or not off-screen).
+  // Off-screen: fills the batch's plain-colour triangles itself; false when SDL must.
+  bool SoftFill();
+  // Whether the output is drawn unscaled from its top-left corner (what the blitters expect).
+  [[nodiscard]] bool SoftOutput() const;
   bool SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Vector2 tl, Vector2 u, Vector2 v, SDL_Color c,
                 bool flipX, bool flipY);
   RenderSystem::Impl& impl_;

@@ -375,12 +375,7 @@ bool RenderContext::SoftwareQuad(const TextureRegion& region, Vector2 tl, Vector
 
 bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Vector2 tl, Vector2 u, Vector2 v,
                              SDL_Color c, bool flipX, bool flipY) {
-  if (!impl_.target) return false;
-  float sx = 1, sy = 1;
-  SDL_RenderGetScale(sdl, &sx, &sy);
-  SDL_Rect viewport;
-  SDL_RenderGetViewport(sdl, &viewport);
-  if (sx != 1 || sy != 1 || viewport.x != 0 || viewport.y != 0) return false;
+  if (!impl_.target || !SoftOutput()) return false;
   SDL_Rect clip;
   SDL_RenderGetClipRect(sdl, &clip);
   if (clip.w <= 0 || clip.h <= 0) clip = {0, 0, impl_.target->w, impl_.target->h};
@@ -405,9 +400,46 @@ bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Ve
   return drawn;
 }
 
+bool RenderContext::SoftFill() {
+  if (!impl_.target || !SoftOutput()) return false;
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(sdl, &clip);
+  if (clip.w <= 0 || clip.h <= 0) clip = {0, 0, impl_.target->w, impl_.target->h};
+  SDL_RenderFlush(sdl);  // what SDL has queued lands first
+  // The batch holds each triangle's corners in order; its rough size decides the threads.
+  float area = 0;
+  for (size_t i = 0; i + 2 < batch_.size(); i += 3) {
+    const SDL_FPoint &a = batch_[i].position, &b = batch_[i + 1].position, &c = batch_[i + 2].position;
+    area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+  }
+  bool drawn = false;
+  if (area >= kSplitArea && impl_.Team().parts() > 1)
+    impl_.Team().Run([&](int part) {
+      bool ok = FillTriangles(impl_.target, clip, batch_.data(), batch_.size(), part, impl_.Team().parts());
+      if (part == 0) drawn = ok;
+    });
+  else
+    drawn = FillTriangles(impl_.target, clip, batch_.data(), batch_.size());
+  if (drawn) CountDraw();
+  return drawn;
+}
+
+bool RenderContext::SoftOutput() const {
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(sdl, &sx, &sy);
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(sdl, &viewport);
+  return sx == 1 && sy == 1 && viewport.x == 0 && viewport.y == 0;
+}
+
 void RenderContext::FlushBatch(SDL_Texture* texture, int texWidth, int texHeight) {
   if (batchIdx_.empty()) return;
   (void)texWidth, (void)texHeight;
+  if (!texture && SoftFill()) {
+    batch_.clear();
+    batchIdx_.clear();
+    return;
+  }
   if (texture) {
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);

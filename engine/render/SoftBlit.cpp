@@ -437,4 +437,110 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, int 
   return true;
 }
 
+bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* corners, size_t count, int part,
+                   int parts, SoftBlitPath path) {
+  if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  parts = std::max(1, parts);
+#if !defined(__SSE2__)
+  (void)path;
+#endif
+  SDL_Rect out{0, 0, target->w, target->h}, bounds;
+  if (!SDL_IntersectRect(&out, &clip, &bounds)) return true;
+  auto* dstBase = static_cast<uint8_t*>(target->pixels);
+  for (size_t t = 0; t + 2 < count; t += 3) {
+    const SDL_Vertex* v = corners + t;
+    const float x0 = v[0].position.x, y0 = v[0].position.y, x1 = v[1].position.x, y1 = v[1].position.y,
+                x2 = v[2].position.x, y2 = v[2].position.y;
+    const float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (!(std::abs(area) > 1e-6f)) continue;
+    const int top = std::max(bounds.y, static_cast<int>(std::floor(std::min({y0, y1, y2}))));
+    const int bottom = std::min(bounds.y + bounds.h, static_cast<int>(std::ceil(std::max({y0, y1, y2}))));
+    // Edge i runs from corner i + 1 to corner i + 2; its function is the weight of corner i times the
+    // area: e_i(x, y) = ka_i x + kb_i y + kc_i, positive inside.
+    float ka[3], kb[3], kc[3];
+    for (int i = 0; i < 3; ++i) {
+      const SDL_FPoint& a = v[(i + 1) % 3].position;
+      const SDL_FPoint& b = v[(i + 2) % 3].position;
+      ka[i] = (a.y - b.y) / area, kb[i] = (b.x - a.x) / area, kc[i] = (a.x * b.y - b.x * a.y) / area;
+    }
+    // Each channel (blue, green, red, alpha) is linear across the triangle: ca x + cb y + cc.
+    float ca[4], cb[4], cc[4];
+    for (int k = 0; k < 4; ++k) {
+      auto channel = [k](const SDL_Color& col) {
+        return float(k == 0 ? col.b : k == 1 ? col.g : k == 2 ? col.r : col.a);
+      };
+      ca[k] = cb[k] = cc[k] = 0;
+      for (int i = 0; i < 3; ++i) {
+        const float value = channel(v[i].color);
+        ca[k] += ka[i] * value, cb[k] += kb[i] * value, cc[k] += kc[i] * value;
+      }
+    }
+    // Where each edge crosses a row: x = xm y + xq (edges along the row bound nothing).
+    float xm[3], xq[3];
+    for (int i = 0; i < 3; ++i)
+      if (ka[i] != 0) xm[i] = -kb[i] / ka[i], xq[i] = -kc[i] / ka[i];
+    const int firstBand = top / kSoftBlitBand;
+    for (int band = firstBand + ((part - firstBand) % parts + parts) % parts; band * kSoftBlitBand < bottom;
+         band += parts)
+      for (int py = std::max(top, band * kSoftBlitBand); py < std::min(bottom, (band + 1) * kSoftBlitBand); ++py) {
+        const float cy = static_cast<float>(py) + 0.5f;
+        // Pixel centres x + 0.5 in [lo, hi) have every weight at least 0.
+        float lo = static_cast<float>(bounds.x), hi = static_cast<float>(bounds.x + bounds.w);
+        for (int i = 0; i < 3; ++i) {
+          if (ka[i] > 0)
+            lo = std::max(lo, xm[i] * cy + xq[i]);
+          else if (ka[i] < 0)
+            hi = std::min(hi, xm[i] * cy + xq[i]);
+          else if (kb[i] * cy + kc[i] < 0)
+            hi = lo;
+        }
+        if (!(lo < hi)) continue;
+        const int first = std::max(bounds.x, static_cast<int>(std::ceil(lo - 0.5f)));
+        const int end = std::min(bounds.x + bounds.w, static_cast<int>(std::ceil(hi - 0.5f)));
+        if (first >= end) continue;
+        // Channels at the first pixel's centre and their step per pixel.
+        float c[4], dc[4];
+        const float cx = static_cast<float>(first) + 0.5f;
+        for (int k = 0; k < 4; ++k) c[k] = ca[k] * cx + cb[k] * cy + cc[k], dc[k] = ca[k];
+        auto* dst = reinterpret_cast<uint32_t*>(dstBase + static_cast<size_t>(py) * static_cast<size_t>(target->pitch));
+#if defined(__SSE2__)
+        if (path == SoftBlitPath::Best) {
+          // The same arithmetic four channels at a time.
+          const __m128i zero = _mm_setzero_si128();
+          __m128 cv = _mm_loadu_ps(c);
+          const __m128 dcv = _mm_loadu_ps(dc), half = _mm_set1_ps(0.5f);
+          for (int px = first; px < end; ++px, cv = _mm_add_ps(cv, dcv)) {
+            const __m128i si = _mm_cvttps_epi32(_mm_add_ps(cv, half));
+            __m128i s16 = _mm_packs_epi32(si, zero);
+            s16 = _mm_unpacklo_epi8(_mm_packus_epi16(s16, zero), zero);  // clamped to 0 .. 255
+            const int sa = _mm_extract_epi16(s16, 3);
+            if (sa == 0) continue;
+            const __m128i alpha = _mm_setr_epi16(short(sa), short(sa), short(sa), 255, 0, 0, 0, 0);
+            __m128i o = Div255x8(_mm_mullo_epi16(s16, alpha));
+            const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst[px])), zero);
+            o = _mm_add_epi16(o, Div255x8(_mm_mullo_epi16(under, _mm_set1_epi16(short(255 - sa)))));
+            dst[px] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(o, o)));
+          }
+          continue;
+        }
+#endif
+        for (int px = first; px < end; ++px) {
+          uint32_t s[4];
+          for (int k = 0; k < 4; ++k)
+            s[k] = static_cast<uint32_t>(std::clamp(c[k] + 0.5f, 0.0f, 255.0f)), c[k] += dc[k];
+          const uint32_t sa = s[3];
+          if (sa == 0) continue;
+          const uint32_t d = dst[px], inv = 255 - sa;
+          uint32_t o = 0;
+          for (int k = 0; k < 4; ++k) {
+            const uint32_t src = k == 3 ? sa : Div255(s[k] * sa);
+            o |= std::min<uint32_t>(255, src + Div255(((d >> (8 * k)) & 255) * inv)) << (8 * k);
+          }
+          dst[px] = o;
+        }
+      }
+  }
+  return true;
+}
+
 }  // namespace engine

@@ -77,4 +77,11 @@ constexpr int kSoftBlitBand = 8;
 bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& quad, int part = 0, int parts = 1,
               SoftBlitPath path = SoftBlitPath::Best);
 
+/// Blends plain-colour triangles (three corners each, in order; output pixels; straight colours
+/// interpolated across) onto the target inside the clip rectangle. A pixel is filled when its
+/// centre lies inside, on a shared edge by one triangle only. Parts as for BlitQuad; false when
+/// the target is not ARGB8888.
+bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* corners, size_t count, int part = 0,
+                   int parts = 1, SoftBlitPath path = SoftBlitPath::Best);
+
 }  // namespace engine

@@ -197,6 +197,53 @@ TEST(SoftBlit, EveryWayOfDrawingGivesTheSamePixels) {
   SDL_FreeSurface(nudged);
 }
 
+// Plain-colour triangles: a square of two triangles fills each pixel once; colours run across;
+// drawn plainly, with vectors or in parts, the same bytes.
+TEST(SoftFill, TwoTrianglesFillASquareOncePixelByPixel) {
+  Target t;
+  const SDL_Color half{255, 255, 255, 128};
+  const SDL_Vertex square[6] = {{{1, 1}, half, {}}, {{3, 1}, half, {}}, {{3, 3}, half, {}},
+                                {{3, 3}, half, {}}, {{1, 3}, half, {}}, {{1, 1}, half, {}}};
+  ASSERT_TRUE(engine::FillTriangles(t.s, {0, 0, 4, 4}, square, 6));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const bool inside = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+      const uint32_t p = t.at(x, y);
+      if (!inside) {
+        EXPECT_EQ(p, K) << "at " << x << "," << y;
+        continue;
+      }
+      EXPECT_EQ(p >> 24, 255u) << "at " << x << "," << y;
+      EXPECT_NEAR(static_cast<int>(p & 255), 128, 1) << "blended once at " << x << "," << y;
+    }
+}
+
+TEST(SoftFill, ColoursRunAcrossAndEveryWayGivesTheSameBytes) {
+  const SDL_Color red{255, 0, 0, 255}, blue{0, 0, 255, 255}, clearGreen{0, 255, 0, 60};
+  const SDL_Vertex tris[9] = {
+      {{0, 0}, red, {}},          {{150, 10}, blue, {}}, {{20, 140}, red, {}},  // a gradient
+      {{30, 20}, clearGreen, {}}, {{130, 90}, red, {}},  {{60, 150}, blue, {}},
+      {{-40, 70}, blue, {}},      {{200, 60}, blue, {}}, {{80, 75}, red, {}},  // reaching off the target
+  };
+  SDL_Surface* plain = Scene::Noise();
+  SDL_Surface* best = Scene::Noise();
+  SDL_Surface* parts = Scene::Noise();
+  ASSERT_TRUE(engine::FillTriangles(plain, {0, 0, 160, 160}, tris, 9, 0, 1, SoftBlitPath::Plain));
+  ASSERT_TRUE(engine::FillTriangles(best, {0, 0, 160, 160}, tris, 9));
+  for (int part = 0; part < 3; ++part) engine::FillTriangles(parts, {0, 0, 160, 160}, tris, 9, part, 3);
+  const size_t bytes = size_t(Scene::kTarget) * size_t(plain->pitch);
+  EXPECT_EQ(std::memcmp(plain->pixels, best->pixels, bytes), 0);
+  EXPECT_EQ(std::memcmp(plain->pixels, parts->pixels, bytes), 0);
+  // Near the red corner the first triangle is red, near the blue one blue.
+  auto at = [&](int x, int y) {
+    return static_cast<const uint32_t*>(best->pixels)[size_t(y) * size_t(best->pitch / 4) + size_t(x)];
+  };
+  EXPECT_GT((at(3, 3) >> 16) & 255, 220u);
+  EXPECT_LT(at(3, 3) & 255, 40u);
+  EXPECT_GT(at(135, 12) & 255, 200u);
+  for (SDL_Surface* s : {plain, best, parts}) SDL_FreeSurface(s);
+}
+
 TEST(SoftBlit, RefusesATargetOfAnotherFormat) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
   EXPECT_FALSE(engine::BlitQuad(s, {0, 0, 4, 4}, Quad({0, 0}, {2, 0}, {0, 2})));
