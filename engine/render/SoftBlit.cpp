@@ -203,6 +203,13 @@ struct Blit {
         continue;
       }
       const bool solid = opaqueTint && pic->Opaque(cx0, cy0, cx1, cy1);
+      uint32_t flat = 0;
+      if (solid && pic->Flat(cx0, cy0, cx1, cy1, flat)) {  // every sample is that one colour
+        if (k.tinted) flat = MixPlain(k, flat, flat, flat, flat, 0, 0, 0, true);
+        std::fill(dst + px, dst + px + n, flat);
+        px += n, fx += n * dfx, fy += n * dfy;
+        continue;
+      }
       const bool clamp = tx0 < k.sx0 || tx1 > k.sx1 || ty0 < k.sy0 || ty1 > k.sy1;
 #if defined(__SSE2__)
       if constexpr (Vector) {
@@ -268,7 +275,17 @@ SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
   }
   bw_ = (w_ + kBlock - 1) / kBlock, bh_ = (h_ + kBlock - 1) / kBlock;
   texels_.resize(size_t(w_) * size_t(h_));
-  std::vector<uint8_t> inked(size_t(bw_) * size_t(bh_), 0), seeThrough(inked.size(), 0);
+  std::vector<uint8_t> inked(size_t(bw_) * size_t(bh_), 0), seeThrough(inked.size(), 0), varied(inked.size(), 0);
+  flat_.assign(inked.size(), 0);
+  for (int y = 0; y < h_; ++y) {
+    const uint32_t* in = argb + size_t(y) * size_t(pitch);
+    const size_t blockRow = size_t(y / kBlock) * size_t(bw_);
+    for (int x = 0; x < w_; ++x) {
+      const size_t b = blockRow + size_t(x / kBlock);
+      if (x % kBlock == 0 && y % kBlock == 0) flat_[b] = in[x];
+      if (in[x] != flat_[b] || in[x] >> 24 != 255) varied[b] = 1;
+    }
+  }
   for (int y = 0; y < h_; ++y) {
     const uint32_t* in = argb + size_t(y) * size_t(pitch);
     uint32_t* out = texels_.data() + size_t(y) * size_t(w_);
@@ -290,11 +307,13 @@ SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
   const size_t stride = size_t(bw_) + 1;
   inked_.assign(stride * (size_t(bh_) + 1), 0);
   seeThrough_.assign(inked_.size(), 0);
+  varied_.assign(inked_.size(), 0);
   for (int by = 0; by < bh_; ++by)
     for (int bx = 0; bx < bw_; ++bx) {
       const size_t at = (size_t(by) + 1) * stride + size_t(bx) + 1, b = size_t(by) * size_t(bw_) + size_t(bx);
       inked_[at] = inked[b] + inked_[at - 1] + inked_[at - stride] - inked_[at - stride - 1];
       seeThrough_[at] = seeThrough[b] + seeThrough_[at - 1] + seeThrough_[at - stride] - seeThrough_[at - stride - 1];
+      varied_[at] = varied[b] + varied_[at - 1] + varied_[at - stride] - varied_[at - stride - 1];
     }
 }
 

@@ -31,9 +31,20 @@ class SoftPicture {
   [[nodiscard]] bool MayHaveInk(int x0, int y0, int x1, int y1) const { return Count(inked_, x0, y0, x1, y1) > 0; }
   /// Whether every texel x0..x1, y0..y1 (inclusive, inside the picture) is opaque.
   [[nodiscard]] bool Opaque(int x0, int y0, int x1, int y1) const { return Count(seeThrough_, x0, y0, x1, y1) == 0; }
+  /// Whether every texel x0..x1, y0..y1 (as above) is opaque and of one colour, and which.
+  [[nodiscard]] bool Flat(int x0, int y0, int x1, int y1, uint32_t& colour) const {
+    if (Count(varied_, x0, y0, x1, y1) != 0) return false;
+    const size_t bx0 = size_t(x0) / kBlock, bx1 = size_t(x1) / kBlock, by0 = size_t(y0) / kBlock,
+                 by1 = size_t(y1) / kBlock;
+    colour = flat_[by0 * size_t(bw_) + bx0];
+    for (size_t by = by0; by <= by1; ++by)
+      for (size_t bx = bx0; bx <= bx1; ++bx)
+        if (flat_[by * size_t(bw_) + bx] != colour) return false;
+    return true;
+  }
   /// Memory it holds.
   [[nodiscard]] size_t bytes() const {
-    return (texels_.size() + inked_.size() + seeThrough_.size()) * sizeof(uint32_t);
+    return (texels_.size() + inked_.size() + seeThrough_.size() + varied_.size() + flat_.size()) * sizeof(uint32_t);
   }
 
  private:
@@ -48,8 +59,10 @@ class SoftPicture {
   int w_ = 0, h_ = 0, bw_ = 0, bh_ = 0;
   std::vector<uint32_t> texels_;
   // Summed-area tables over the blocks, (bw_ + 1) x (bh_ + 1): blocks with any ink, blocks with
-  // any texel not wholly opaque.
-  std::vector<uint32_t> inked_, seeThrough_;
+  // any texel not wholly opaque, blocks not of one opaque colour.
+  std::vector<uint32_t> inked_, seeThrough_, varied_;
+  // Each block's colour where it is of one opaque colour.
+  std::vector<uint32_t> flat_;
 };
 
 /// A picture region mapped onto the output: its top-left corner lands at tl, its top edge runs

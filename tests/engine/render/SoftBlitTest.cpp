@@ -125,8 +125,9 @@ struct Scene {
         const float dx = (x - kW / 2.0f) / (kW / 2.5f), dy = (y - kH / 2.0f) / (kH / 2.5f);
         const float d = std::sqrt(dx * dx + dy * dy);
         uint32_t a = d > 1 ? 0 : d > 0.8f ? uint32_t((1 - d) * 5 * 255) : 255;
-        if (x % 23 < 3 && a) a = 90;  // see-through stripes
-        texels[size_t(y) * kW + size_t(x)] = (a << 24) | (rng() & 0xffffffu);
+        if (x % 23 < 3 && a) a = 90;                                                // see-through stripes
+        const uint32_t colour = y >= 20 && y < 44 ? 0x3366ccu : rng() & 0xffffffu;  // a band of one colour
+        texels[size_t(y) * kW + size_t(x)] = (a << 24) | colour;
       }
     picture = SoftPicture(texels.data(), kW, kH, kW);
   }
@@ -195,6 +196,25 @@ TEST(SoftBlit, EveryWayOfDrawingGivesTheSamePixels) {
   EXPECT_EQ(std::memcmp(exact->pixels, nudged->pixels, size_t(Scene::kTarget) * size_t(exact->pitch)), 0);
   SDL_FreeSurface(exact);
   SDL_FreeSurface(nudged);
+}
+
+TEST(SoftBlit, AFlatColourStaysExactlyThatColourWhenTurnedOrTinted) {
+  std::vector<uint32_t> flat(64 * 64, 0xff3366ccu);
+  const SoftPicture picture(flat.data(), 64, 64, 64);
+  for (SDL_Color tint : {SDL_Color{255, 255, 255, 255}, SDL_Color{255, 128, 0, 255}}) {
+    SDL_Surface* s = Scene::Noise();
+    SoftQuad q = Quad({60, 20}, {60, 30}, {-30, 60}, &picture);
+    q.tint = tint;
+    ASSERT_TRUE(engine::BlitQuad(s, {0, 0, Scene::kTarget, Scene::kTarget}, q));
+    const uint32_t want = 0xff000000u | (((0x33u * tint.r + 127) / 255) << 16) | (((0x66u * tint.g + 127) / 255) << 8) |
+                          ((0xccu * tint.b + 127) / 255);
+    // Well inside the turned square every pixel is the colour itself.
+    for (int y = 50; y < 70; ++y)
+      for (int x = 55; x < 75; ++x)
+        EXPECT_EQ(static_cast<const uint32_t*>(s->pixels)[size_t(y) * size_t(s->pitch / 4) + size_t(x)], want)
+            << "at " << x << "," << y;
+    SDL_FreeSurface(s);
+  }
 }
 
 // Plain-colour triangles: a square of two triangles fills each pixel once; colours run across;
