@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/ui/GlyphRaster.h"
+
 namespace engine {
 
 /// The faces of the collection: Japanese, Korean, simplified and traditional Chinese forms.
@@ -56,12 +58,18 @@ class Font {
   Font& operator=(const Font&) = delete;
 
   struct Handle;
-  /// The face at a pixel size for rendering, light hinting (the renderer's glyph cache uses it).
-  /// The face is shared with the measurements: valid until this font measures or is sized again.
+  /// The SDL_ttf face at a pixel size, light hinting; valid until it is sized again.
   [[nodiscard]] void* OpenedAt(int pixelSize) const;
+  /// Renders a glyph at a pixel size with light hinting, cropped to its covered pixels, on a lane
+  /// of the glyph worker (0: the main thread, 1: the worker, with faces of its own). False when
+  /// that lane cannot: lane 1 before its faces are open or for a glyph only SDL_ttf's shaping
+  /// draws right (a character the face lacks, an invisible one), lane 0 when the font cannot be
+  /// sized.
+  bool Render(int lane, int pixelSize, char32_t c, GlyphBitmap& out) const;
 
  private:
   bool Open();
+  bool RenderShaped(int pixelSize, char32_t c, GlyphBitmap& out) const;
   FontFace face_;
   bool bold_;
   std::string file_, name_;
