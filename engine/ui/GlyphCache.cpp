@@ -1,7 +1,9 @@
 #include "engine/ui/GlyphCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -84,14 +86,24 @@ GlyphInfo Insert(const GlyphBitmap& b) {
   constexpr int kSize = GlyphCache::kPageSize;
   const int ry0 = std::max(0, ay - 1), ry1 = std::min(kSize, ay + b.h + 1);
   const int rx0 = std::max(0, ax - 1), rx1 = std::min(kSize, ax + b.w + 1);
+  // Texels as RGBA bytes in memory: white, the coverage in alpha.
+  auto texel = [](uint8_t a) {
+    uint32_t v = 0;
+    const uint8_t bytes[4] = {255, 255, 255, a};
+    std::memcpy(&v, bytes, 4);
+    return v;
+  };
+  const uint32_t clear = texel(0);
   for (int y = ry0; y < ry1; ++y) {
-    uint8_t* t = dst + size_t(y) * size_t(p.surface->pitch) + size_t(rx0) * 4;
-    const bool inside = y >= ay && y < ay + b.h;
-    const uint8_t* a = inside ? b.alpha.data() + size_t(y - ay) * size_t(b.w) : nullptr;
-    for (int x = rx0; x < rx1; ++x, t += 4) {
-      t[0] = t[1] = t[2] = 255;
-      t[3] = a && x >= ax && x < ax + b.w ? a[x - ax] : 0;
+    auto* row = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(p.surface->pitch));
+    if (y < ay || y >= ay + b.h) {
+      std::fill(row + rx0, row + rx1, clear);
+      continue;
     }
+    const uint8_t* a = b.alpha.data() + size_t(y - ay) * size_t(b.w);
+    if (rx0 < ax) row[rx0] = clear;
+    for (int x = 0; x < b.w; ++x) row[ax + x] = texel(a[x]);
+    if (rx1 > ax + b.w) row[ax + b.w] = clear;
   }
   p.firstRow.push_back(ry0);
   p.endRow = std::max(p.endRow, ry1);
@@ -122,20 +134,32 @@ void GlyphCache::Rasterise(const std::vector<GlyphKey>& glyphs) {
     if (g.font && !c.glyphs.contains(key) && listed.insert(key).second) todo.push_back(g);
   }
   if (todo.empty()) return;
-  std::vector<GlyphBitmap> bitmaps(todo.size());
-  std::vector<char> rendered(todo.size(), 0);
-  GlyphWorker::ForEach(static_cast<int>(todo.size()), [&](int i, int lane) {
-    const GlyphKey& g = todo[size_t(i)];
-    // A glyph the worker declines is rendered again on the main thread, which has the last word.
-    const bool ok = g.font->Render(lane, g.pixelSize, g.character, bitmaps[size_t(i)]);
-    rendered[size_t(i)] = ok;
-    return ok;
-  });
-  for (size_t i = 0; i < todo.size(); ++i) {
-    if (!rendered[i]) continue;
-    ++c.rasterised;
-    c.glyphs.emplace(std::make_tuple(todo[i].font, todo[i].pixelSize, todo[i].character), Insert(bitmaps[i]));
-  }
+  // Each glyph's state: 0 not rendered yet, 1 rendered, 2 cannot be rendered. The main thread
+  // adds the rendered ones to the atlas in the listed order while the worker goes on.
+  const size_t n = todo.size();
+  std::vector<GlyphBitmap> bitmaps(n);
+  std::unique_ptr<std::atomic<int>[]> state(new std::atomic<int>[n]);
+  for (size_t i = 0; i < n; ++i) state[i].store(0, std::memory_order_relaxed);
+  size_t added = 0;
+  auto addReady = [&] {
+    for (int st; added < n && (st = state[added].load(std::memory_order_acquire)) != 0; ++added) {
+      if (st != 1) continue;
+      ++c.rasterised;
+      const GlyphKey& g = todo[added];
+      c.glyphs.emplace(std::make_tuple(g.font, g.pixelSize, g.character), Insert(bitmaps[added]));
+    }
+  };
+  GlyphWorker::ForEach(
+      static_cast<int>(n),
+      [&](int i, int lane) {
+        const GlyphKey& g = todo[size_t(i)];
+        // A glyph the worker declines is rendered again on the main thread, which has the last word.
+        const bool ok = g.font->Render(lane, g.pixelSize, g.character, bitmaps[size_t(i)]);
+        if (ok || lane == 0) state[size_t(i)].store(ok ? 1 : 2, std::memory_order_release);
+        return ok;
+      },
+      addReady);
+  addReady();
 }
 
 SDL_Surface* GlyphCache::PageSurface(int page) {

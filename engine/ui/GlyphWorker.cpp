@@ -41,7 +41,7 @@ class Worker {
     wake_.notify_all();
   }
 
-  void ForEach(int n, const std::function<bool(int, int)>& item) {
+  void ForEach(int n, const std::function<bool(int, int)>& item, const std::function<void()>& between) {
     Job job;
     job.n = n;
     job.item = &item;
@@ -51,7 +51,10 @@ class Worker {
       job_ = &job;
     }
     wake_.notify_all();
-    for (int i; (i = job.next.fetch_add(1)) < n;) item(i, 0);
+    for (int i; (i = job.next.fetch_add(1)) < n;) {
+      item(i, 0);
+      if (between) between();
+    }
     {
       // The worker may not join any more; wait for the items it claimed.
       std::unique_lock<std::mutex> lock(mutex_);
@@ -104,13 +107,14 @@ Worker& worker() {
 
 void GlyphWorker::Post(std::function<void()> task) { worker().Post(std::move(task)); }
 
-void GlyphWorker::ForEach(int n, const std::function<bool(int, int)>& item) {
+void GlyphWorker::ForEach(int n, const std::function<bool(int, int)>& item, const std::function<void()>& between) {
   if (n <= 0) return;
   if (n == 1) {
     item(0, 0);
+    if (between) between();
     return;
   }
-  worker().ForEach(n, item);
+  worker().ForEach(n, item, between);
 }
 
 }  // namespace engine

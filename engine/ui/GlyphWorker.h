@@ -17,8 +17,9 @@ class GlyphWorker {
   /// Runs item(i, lane) for every i in [0, n) on the calling thread (lane 0) and the worker
   /// (lane 1), each item once; an item the worker declines (returns false) is run again on
   /// lane 0, which must not decline. Returns when every item is done. When the worker is busy
-  /// the calling thread does every item itself.
-  static void ForEach(int n, const std::function<bool(int, int)>& item);
+  /// the calling thread does every item itself. `between`, when given, runs on the calling
+  /// thread after each item it did (to use the results that are ready while the worker goes on).
+  static void ForEach(int n, const std::function<bool(int, int)>& item, const std::function<void()>& between = {});
 };
 
 }  // namespace engine
