@@ -1,5 +1,6 @@
 // bench_text: a story page laid out and rasterised once, cold, in each language; then the same
-// page drawn again (a steady frame, which must rasterise no glyph).
+// page drawn again (a steady frame, which must rasterise no glyph). The cold figure is the whole
+// frame; the label's layout and rasterisation alone are printed with it.
 //
 // The page is the longest page of the story script in that language, its markup taken out and
 // its breaks kept, on a label as the story scene builds it (960 x 540, 46 units, top left).
@@ -75,8 +76,12 @@ int Measure(int language) {
 
   const std::string page = LongestPage(language);
   long long glyphs = GlyphCache::rasterisations();
+  // The whole frame (layout, rasterisation, the atlas upload, the frame's clear and drawing),
+  // and the label's layout and rasterisation on their own (its mesh built before the frame).
   double t = Now();
   label->text = page;
+  label->ForceMeshUpdate();
+  double own = Now() - t;
   renderer.DrawFrame();
   double once = Now() - t;
   long long cold = GlyphCache::rasterisations() - glyphs;
@@ -87,10 +92,10 @@ int Measure(int language) {
   double steady = Now() - t;
   long long again = GlyphCache::rasterisations() - glyphs;
   std::printf(
-      "%-8s page of %zu bytes, %zu lines: laid out and rasterised once in %.2f ms (%lld glyphs rasterised); "
-      "drawn again in %.2f ms (%lld glyphs rasterised)\n",
+      "%-8s page of %zu bytes, %zu lines: laid out and rasterised once in %.2f ms, the whole frame (%lld glyphs "
+      "rasterised; layout and rasterisation alone %.2f ms); drawn again in %.2f ms (%lld glyphs rasterised)\n",
       kLanguages[language], page.size(), size_t(std::count(page.begin(), page.end(), '\n') + 1), once * 1000, cold,
-      steady * 1000, again);
+      own * 1000, steady * 1000, again);
   return 0;
 }
 }  // namespace

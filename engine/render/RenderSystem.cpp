@@ -67,8 +67,8 @@ struct PageTexture {
   uint64_t generation = 0;
   int height = 0;  // rows of the page the texture holds
 };
-// Rows of a glyph page's first texture.
-constexpr int kFirstGlyphPageRows = 128;
+// A glyph page's texture holds its rows in use rounded up to this step.
+constexpr int kGlyphPageRowStep = 32;
 
 // Off-screen, pictures are kept as ARGB textures, the format of the output (SDL blits them
 // unconverted), and prepared for the quad blitter as well.
@@ -287,8 +287,9 @@ SDL_Texture* RenderContext::GlyphPage(int page, int& height) {
   // The texture covers only the rows in use, doubling as the page fills (a whole page costs
   // milliseconds to create and clear); a new texture is filled from the page's top.
   if (!p.texture || (changed && y1 > p.height)) {
-    int h = std::max(p.height, kFirstGlyphPageRows);
-    while (h < y1 && h < GlyphCache::kPageSize) h *= 2;
+    // Just the rows in use at first (a texture costs by its size); a grown one at least doubles.
+    int h = (std::max(y1, 1) + kGlyphPageRowStep - 1) / kGlyphPageRowStep * kGlyphPageRowStep;
+    if (p.texture) h = std::max(h, 2 * p.height);
     h = std::min(h, GlyphCache::kPageSize);
     SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, GlyphCache::kPageSize, h);
     if (!t) return nullptr;

@@ -4,11 +4,14 @@
 // widths are the same everywhere.
 //
 // Measurements are in units of the label's font size: a font size of 40 makes the em 40 units.
-// They come from the outlines without hinting, scaled linearly, so a text measures the same at
-// every size and on every screen.
+// They are the face's advances without hinting at a reference size (read from its metrics table
+// through FreeType, the whole pixels SDL_ttf measures), scaled linearly, so a text measures the
+// same at every size and on every screen.
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "engine/ui/GlyphRaster.h"
 
 namespace engine {
 
@@ -56,12 +59,19 @@ class Font {
   Font& operator=(const Font&) = delete;
 
   struct Handle;
-  /// The face at a pixel size for rendering, light hinting (the renderer's glyph cache uses it).
-  /// The face is shared with the measurements: valid until this font measures or is sized again.
+  /// The SDL_ttf face at a pixel size, light hinting; valid until it is sized again.
   [[nodiscard]] void* OpenedAt(int pixelSize) const;
+  /// Renders a glyph at a pixel size with light hinting, cropped to its covered pixels, on a lane
+  /// of the glyph worker (0: the main thread, 1: the worker, with faces of its own). False when
+  /// that lane cannot: lane 1 before its face is open or for a glyph only SDL_ttf's shaping
+  /// draws right (a character the face lacks, an invisible one, one reaching above the ascent),
+  /// lane 0 when the font cannot be sized. Lane 1 is the worker's own: used on no other thread
+  /// while the worker may be rendering.
+  bool Render(int lane, int pixelSize, char32_t c, GlyphBitmap& out) const;
 
  private:
   bool Open();
+  bool RenderShaped(int pixelSize, char32_t c, GlyphBitmap& out) const;
   FontFace face_;
   bool bold_;
   std::string file_, name_;

@@ -1,13 +1,16 @@
 #include "engine/ui/GlyphCache.h"
 
-#include <SDL2/SDL_ttf.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <vector>
+
+#include "engine/ui/GlyphWorker.h"
 
 namespace engine {
 namespace {
@@ -72,68 +75,91 @@ bool Place(int w, int h, int& page, int& x, int& y) {
   }
   return false;
 }
+// Adds a glyph's coverage to the atlas: its box and the ring of padding around it (inside the
+// page) white, the coverage in alpha.
+GlyphInfo Insert(const GlyphBitmap& b) {
+  GlyphInfo info;
+  int page = -1, ax = 0, ay = 0;
+  if (b.w <= 0 || b.h <= 0 || !Place(b.w, b.h, page, ax, ay)) return info;
+  Page& p = *cache().pages[size_t(page)];
+  auto* dst = static_cast<uint8_t*>(p.surface->pixels);
+  constexpr int kSize = GlyphCache::kPageSize;
+  const int ry0 = std::max(0, ay - 1), ry1 = std::min(kSize, ay + b.h + 1);
+  const int rx0 = std::max(0, ax - 1), rx1 = std::min(kSize, ax + b.w + 1);
+  // Texels as RGBA bytes in memory: white, the coverage in alpha.
+  auto texel = [](uint8_t a) {
+    uint32_t v = 0;
+    const uint8_t bytes[4] = {255, 255, 255, a};
+    std::memcpy(&v, bytes, 4);
+    return v;
+  };
+  const uint32_t clear = texel(0);
+  for (int y = ry0; y < ry1; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(p.surface->pitch));
+    if (y < ay || y >= ay + b.h) {
+      std::fill(row + rx0, row + rx1, clear);
+      continue;
+    }
+    const uint8_t* a = b.alpha.data() + size_t(y - ay) * size_t(b.w);
+    if (rx0 < ax) row[rx0] = clear;
+    for (int x = 0; x < b.w; ++x) row[ax + x] = texel(a[x]);
+    if (rx1 > ax + b.w) row[ax + b.w] = clear;
+  }
+  p.firstRow.push_back(ry0);
+  p.endRow = std::max(p.endRow, ry1);
+  ++p.generation;
+  info.page = page;
+  info.x = ax, info.y = ay, info.w = b.w, info.h = b.h;
+  info.left = b.left, info.top = b.top;
+  return info;
+}
 }  // namespace
 
 const GlyphInfo* GlyphCache::Get(const Font& font, int pixelSize, char32_t ch) {
   Cache& c = cache();
   auto key = std::make_tuple(&font, pixelSize, ch);
   if (auto it = c.glyphs.find(key); it != c.glyphs.end()) return &it->second;
-  auto* f = static_cast<TTF_Font*>(font.OpenedAt(pixelSize));
-  if (!f) return nullptr;
-  GlyphInfo info;
-  int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-  TTF_GlyphMetrics32(f, static_cast<Uint32>(ch), &minx, &maxx, &miny, &maxy, &adv);
-  SDL_Surface* s = TTF_RenderGlyph32_Blended(f, static_cast<Uint32>(ch), SDL_Color{255, 255, 255, 255});
+  GlyphBitmap bitmap;
+  if (!font.Render(0, pixelSize, ch, bitmap)) return nullptr;
   ++c.rasterised;
-  // The rendered glyph is white with its coverage in alpha: only the alpha is read, in place.
-  if (s && s->format->BytesPerPixel != 4) {
-    SDL_FreeSurface(s);
-    s = nullptr;
+  return &c.glyphs.emplace(key, Insert(bitmap)).first->second;
+}
+
+void GlyphCache::Rasterise(const std::vector<GlyphKey>& glyphs) {
+  Cache& c = cache();
+  std::vector<GlyphKey> todo;
+  std::set<std::tuple<const Font*, int, char32_t>> listed;
+  for (const GlyphKey& g : glyphs) {
+    auto key = std::make_tuple(g.font, g.pixelSize, g.character);
+    if (g.font && !c.glyphs.contains(key) && listed.insert(key).second) todo.push_back(g);
   }
-  if (s) {
-    const Uint32 aMask = s->format->Amask;
-    const int aShift = s->format->Ashift;
-    auto alpha = [&](int x, int y) {
-      Uint32 v = *reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) +
-                                                  size_t(y) * size_t(s->pitch) + size_t(x) * 4);
-      return static_cast<uint8_t>((v & aMask) >> aShift);
-    };
-    // Crop to the covered pixels.
-    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
-    for (int y = 0; y < s->h; ++y)
-      for (int x = 0; x < s->w; ++x)
-        if (alpha(x, y)) {
-          x0 = std::min(x0, x), x1 = std::max(x1, x);
-          y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-    int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    int page = -1, ax = 0, ay = 0;
-    if (x1 >= 0 && Place(w, h, page, ax, ay)) {
-      Page& p = *c.pages[size_t(page)];
-      auto* dst = static_cast<uint8_t*>(p.surface->pixels);
-      // The box and its ring of padding (inside the page): white, the coverage in alpha.
-      const int ry0 = std::max(0, ay - 1), ry1 = std::min(kPageSize, ay + h + 1);
-      const int rx0 = std::max(0, ax - 1), rx1 = std::min(kPageSize, ax + w + 1);
-      for (int y = ry0; y < ry1; ++y)
-        for (int x = rx0; x < rx1; ++x) {
-          uint8_t* t = dst + size_t(y) * size_t(p.surface->pitch) + size_t(x) * 4;
-          bool inside = x >= ax && x < ax + w && y >= ay && y < ay + h;
-          t[0] = t[1] = t[2] = 255;
-          t[3] = inside ? alpha(x0 + x - ax, y0 + y - ay) : 0;
-        }
-      p.firstRow.push_back(ry0);
-      p.endRow = std::max(p.endRow, ry1);
-      ++p.generation;
-      info.page = page;
-      info.x = ax, info.y = ay, info.w = w, info.h = h;
-      // The rendered surface starts at the pen (or at minx when the glyph reaches left of it)
-      // and its top row is the font's ascent above the baseline.
-      info.left = static_cast<float>(std::min(0, minx) + x0);
-      info.top = static_cast<float>(TTF_FontAscent(f) - y0);
+  if (todo.empty()) return;
+  // Each glyph's state: 0 not rendered yet, 1 rendered, 2 cannot be rendered. The main thread
+  // adds the rendered ones to the atlas in the listed order while the worker goes on.
+  const size_t n = todo.size();
+  std::vector<GlyphBitmap> bitmaps(n);
+  std::unique_ptr<std::atomic<int>[]> state(new std::atomic<int>[n]);
+  for (size_t i = 0; i < n; ++i) state[i].store(0, std::memory_order_relaxed);
+  size_t added = 0;
+  auto addReady = [&] {
+    for (int st; added < n && (st = state[added].load(std::memory_order_acquire)) != 0; ++added) {
+      if (st != 1) continue;
+      ++c.rasterised;
+      const GlyphKey& g = todo[added];
+      c.glyphs.emplace(std::make_tuple(g.font, g.pixelSize, g.character), Insert(bitmaps[added]));
     }
-    SDL_FreeSurface(s);
-  }
-  return &c.glyphs.emplace(key, info).first->second;
+  };
+  GlyphWorker::ForEach(
+      static_cast<int>(n),
+      [&](int i, int lane) {
+        const GlyphKey& g = todo[size_t(i)];
+        // A glyph the worker declines is rendered again on the main thread, which has the last word.
+        const bool ok = g.font->Render(lane, g.pixelSize, g.character, bitmaps[size_t(i)]);
+        if (ok || lane == 0) state[size_t(i)].store(ok ? 1 : 2, std::memory_order_release);
+        return ok;
+      },
+      addReady);
+  addReady();
 }
 
 SDL_Surface* GlyphCache::PageSurface(int page) {

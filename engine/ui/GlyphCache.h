@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/ui/Font.h"
 
@@ -18,6 +19,13 @@ struct GlyphInfo {
   float left = 0, top = 0;
 };
 
+/// A glyph of a font at a pixel size.
+struct GlyphKey {
+  const Font* font = nullptr;
+  int pixelSize = 0;
+  char32_t character = 0;
+};
+
 /// The atlas pages and their glyphs.
 class GlyphCache {
  public:
@@ -25,6 +33,10 @@ class GlyphCache {
   /// The glyph of a character at a pixel size, rasterised on first use (null when the font
   /// cannot be opened at that size).
   [[nodiscard]] static const GlyphInfo* Get(const Font& font, int pixelSize, char32_t c);
+  /// Rasterises the glyphs not cached yet among these, on the main thread and the glyph worker
+  /// at once, and adds them to the atlas in the order they are first listed: the atlas is the
+  /// same as when each was got in turn.
+  static void Rasterise(const std::vector<GlyphKey>& glyphs);
   /// The pixels of a page (white, coverage in alpha).
   [[nodiscard]] static SDL_Surface* PageSurface(int page);
   /// Bumped whenever glyphs are added to a page.

@@ -260,14 +260,22 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
   int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
   float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + l.height / 2 : r.yMin() + l.height;
   Color tint = color;
+  auto pixels = [](const TextGlyph& g) {
+    return std::clamp(static_cast<int>(std::lround(g.size * pixelScale)), 1, kMaxGlyphPixels);
+  };
+  auto fontOf = [&](const TextGlyph& g) -> const Font& { return g.bold && boldFont ? *boldFont : *regular; };
+  // The label's new glyphs are rasterised together, on both threads.
+  std::vector<GlyphKey> wanted;
+  wanted.reserve(l.glyphs.size());
+  for (const TextGlyph& g : l.glyphs)
+    if (!IsSpace(g.character) && g.size > 0) wanted.push_back({&fontOf(g), pixels(g), g.character});
+  GlyphCache::Rasterise(wanted);
   for (const TextGlyph& g : l.glyphs) {
     if (IsSpace(g.character) || g.size <= 0) continue;
     float lw = l.lineWidths[size_t(g.line)];
     float left = col == 0 ? r.xMin() : col == 1 ? r.xMin() + (r.width - lw) / 2 : r.xMax() - lw;
-    int px = static_cast<int>(std::lround(g.size * pixelScale));
-    px = std::clamp(px, 1, kMaxGlyphPixels);
-    const Font& f = g.bold && boldFont ? *boldFont : *regular;
-    const GlyphInfo* gi = GlyphCache::Get(f, px, g.character);
+    int px = pixels(g);
+    const GlyphInfo* gi = GlyphCache::Get(fontOf(g), px, g.character);
     if (!gi || gi->w == 0 || gi->page < 0) continue;
     float upp = g.size / static_cast<float>(px);  // units per glyph pixel
     float x0 = left + g.x + gi->left * upp, y1 = top - g.baseline + gi->top * upp;

@@ -1,11 +1,14 @@
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <future>
+#include <string>
 #include <vector>
 
 #include "UiFixture.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/GlyphCache.h"
+#include "engine/ui/GlyphWorker.h"
 
 using namespace engine;
 
@@ -50,6 +53,13 @@ Coverage FreshCoverage(const Font& font, int px, char32_t c) {
   return out;
 }
 
+// Waits until the glyph worker has done everything posted before (it opens its faces then).
+void DrainWorker() {
+  std::promise<void> done;
+  GlyphWorker::Post([&] { done.set_value(); });
+  done.get_future().wait();
+}
+
 uint32_t Texel(SDL_Surface* s, int x, int y) {
   return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) +
                                             size_t(x) * 4);
@@ -67,9 +77,19 @@ TEST_F(GlyphCacheTest, GlyphsMatchAFaceOpenedAtTheirSize) {
     char32_t c;
   };
   const Case cases[] = {
-      {FontFace::JP, false, 46, U'語'}, {FontFace::JP, false, 17, U'g'},  {FontFace::JP, false, 46, U'A'},
-      {FontFace::KR, false, 30, U'한'}, {FontFace::SC, true, 64, U'说'},  {FontFace::TC, false, 23, U'體'},
-      {FontFace::JP, true, 9, U'ぱ'},   {FontFace::JP, false, 120, U'W'},
+      {FontFace::JP, false, 46, U'語'},
+      {FontFace::JP, false, 17, U'g'},
+      {FontFace::JP, false, 46, U'A'},
+      {FontFace::KR, false, 30, U'한'},
+      {FontFace::SC, true, 64, U'说'},
+      {FontFace::TC, false, 23, U'體'},
+      {FontFace::JP, true, 9, U'ぱ'},
+      {FontFace::JP, false, 120, U'W'},
+      // Glyphs SDL_ttf's shaping draws: a character the face lacks (composed of two glyphs),
+      // one that reaches above the ascent, and an invisible one.
+      {FontFace::JP, false, 46, U'Ć'},
+      {FontFace::SC, false, 46, U'〱'},
+      {FontFace::TC, true, 30, U'\u00AD'},
   };
   int n = 0;
   for (const Case& k : cases) {
@@ -82,11 +102,11 @@ TEST_F(GlyphCacheTest, GlyphsMatchAFaceOpenedAtTheirSize) {
     const GlyphInfo* gi = GlyphCache::Get(*font, k.px, k.c);
     ASSERT_TRUE(gi);
     Coverage want = FreshCoverage(*font, k.px, k.c);
-    ASSERT_GT(want.w, 0);
     EXPECT_EQ(gi->w, want.w);
     EXPECT_EQ(gi->h, want.h);
     EXPECT_EQ(gi->left, want.left);
     EXPECT_EQ(gi->top, want.top);
+    if (want.w == 0) continue;
     SDL_Surface* page = GlyphCache::PageSurface(gi->page);
     ASSERT_TRUE(page);
     int differing = 0, coloured = 0;
@@ -172,6 +192,119 @@ TEST_F(GlyphCacheTest, LaterGlyphsReachTheScreen) {
     EXPECT_GT(top.r, 200);
     EXPECT_LT(top.g, 40);
   }
+}
+
+// Both lanes render a glyph the same, byte for byte; the worker declines exactly the glyphs only
+// SDL_ttf's shaping draws right, which the main thread renders.
+TEST_F(GlyphCacheTest, TheWorkersGlyphsAreTheMainThreads) {
+  struct Case {
+    FontFace face;
+    bool bold;
+    int px;
+    std::u32string chars;
+    std::u32string shaped;  // the ones the worker declines
+  };
+  const Case cases[] = {
+      {FontFace::JP, false, 46, U"語gAぱ、。「W", U"ĆĈ\u00AD\u200B"},
+      {FontFace::SC, true, 17, U"说这个问题，", U"〱〲"},
+      {FontFace::KR, false, 64, U"한국어를", U"\uFE0F"},
+      {FontFace::TC, false, 9, U"體育館…", U""},
+  };
+  for (const Case& k : cases) {
+    FontPtr font = Font::Get(k.face, k.bold);
+    ASSERT_TRUE(font);
+    DrainWorker();
+    for (const std::u32string* set : {&k.chars, &k.shaped})
+      for (char32_t c : *set) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        GlyphBitmap mainLane, workerLane;
+        ASSERT_TRUE(font->Render(0, k.px, c, mainLane));
+        EXPECT_EQ(font->Render(1, k.px, c, workerLane), set == &k.chars);
+        if (set != &k.chars) continue;
+        EXPECT_EQ(workerLane.w, mainLane.w);
+        EXPECT_EQ(workerLane.h, mainLane.h);
+        EXPECT_EQ(workerLane.left, mainLane.left);
+        EXPECT_EQ(workerLane.top, mainLane.top);
+        EXPECT_EQ(workerLane.alpha, mainLane.alpha);
+        EXPECT_GT(mainLane.w, 0);
+      }
+  }
+}
+
+// A batch rasterised on both threads fills the atlas in the order the glyphs are first listed,
+// each glyph once, each as a face opened at its size renders it.
+TEST_F(GlyphCacheTest, ABatchFillsTheAtlasInItsOrder) {
+  FontPtr jp = Font::Get(FontFace::JP), kr = Font::Get(FontFace::KR, true);
+  ASSERT_TRUE(jp && kr);
+  DrainWorker();
+  const std::u32string text = U"お待たせしました。Ćest la même chose, 한국어 然后我们走了吧！お待たせ";
+  std::vector<GlyphKey> batch;
+  for (char32_t c : text)
+    if (c != U' ') batch.push_back({c >= 0xAC00 && c < 0xD7A4 ? kr.get() : jp.get(), 39, c});
+  const long long before = GlyphCache::rasterisations();
+  GlyphCache::Rasterise(batch);
+  std::vector<GlyphKey> distinct;
+  for (const GlyphKey& g : batch) {
+    bool seen = false;
+    for (const GlyphKey& d : distinct) seen |= d.font == g.font && d.character == g.character;
+    if (!seen) distinct.push_back(g);
+  }
+  EXPECT_EQ(GlyphCache::rasterisations() - before, static_cast<long long>(distinct.size()));
+  // Already there: nothing more.
+  GlyphCache::Rasterise(batch);
+  EXPECT_EQ(GlyphCache::rasterisations() - before, static_cast<long long>(distinct.size()));
+  const GlyphInfo* last = nullptr;
+  for (const GlyphKey& g : distinct) {
+    SCOPED_TRACE(static_cast<unsigned>(g.character));
+    const GlyphInfo* gi = GlyphCache::Get(*g.font, g.pixelSize, g.character);
+    ASSERT_TRUE(gi);
+    Coverage want = FreshCoverage(*g.font, g.pixelSize, g.character);
+    ASSERT_EQ(gi->w, want.w);
+    ASSERT_EQ(gi->h, want.h);
+    EXPECT_EQ(gi->left, want.left);
+    EXPECT_EQ(gi->top, want.top);
+    if (gi->w == 0) continue;
+    SDL_Surface* page = GlyphCache::PageSurface(gi->page);
+    int differing = 0;
+    for (int y = 0; y < gi->h; ++y)
+      for (int x = 0; x < gi->w; ++x) {
+        uint8_t r, gg, b, a;
+        SDL_GetRGBA(Texel(page, gi->x + x, gi->y + y), page->format, &r, &gg, &b, &a);
+        differing += a != want.alpha[size_t(y) * size_t(want.w) + size_t(x)];
+      }
+    EXPECT_EQ(differing, 0);
+    // Shelf by shelf, left to right: each after the one listed before it.
+    if (last) {
+      bool after = gi->page > last->page ||
+                   (gi->page == last->page && (gi->y > last->y || (gi->y == last->y && gi->x > last->x)));
+      EXPECT_TRUE(after);
+    }
+    last = gi;
+  }
+}
+
+// Advances read from the face's metrics table are those SDL_ttf measures at the reference size
+// without hinting, after the font rendered at other sizes too.
+TEST_F(GlyphCacheTest, AdvancesAreSdlTtfsUnhintedOnes) {
+  const std::u32string sample = U"AWgij .,!?éÆœ€…—「」、。ぁあアー一語説說한글ĆĈ\u00AD\u3000\uFFFD\U0001F600";
+  for (FontFace face : {FontFace::JP, FontFace::KR, FontFace::SC, FontFace::TC})
+    for (bool bold : {false, true}) {
+      FontPtr font = Font::Get(face, bold);
+      ASSERT_TRUE(font);
+      (void)GlyphCache::Get(*font, 33, U'字');
+      TTF_Font* ref = TTF_OpenFontIndex(font->filePath().c_str(), 256, font->faceIndex());
+      ASSERT_TRUE(ref);
+      TTF_SetFontHinting(ref, TTF_HINTING_NONE);
+      TTF_SetFontKerning(ref, 0);
+      for (char32_t c : sample) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+        ASSERT_EQ(TTF_GlyphMetrics32(ref, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &adv), 0);
+        EXPECT_FLOAT_EQ(font->Advance(c, 256), static_cast<float>(adv));
+        EXPECT_FLOAT_EQ(font->Advance(c, 40), static_cast<float>(adv) / 256 * 40);
+      }
+      TTF_CloseFont(ref);
+    }
 }
 
 }  // namespace
