@@ -73,6 +73,11 @@ class RenderContext {
   /// picture: the texture as the off-screen quad blitter reads it, if it has one.
   void DrawTriangles(SDL_Texture* texture, int texWidth, int texHeight, const std::vector<DrawVertex>& verts,
                      const std::vector<int>& indices, const SoftPicture* picture = nullptr);
+  /// Fills the rectangle (output pixels) with an opaque colour before anything else is drawn,
+  /// unless the first thing drawn covers it with opaque texels.
+  void DeferFill(const SDL_FRect& rect, SDL_Color colour);
+  /// Does a deferred fill now (every drawing path calls it before it draws).
+  void Settle();
   /// Counts a draw submission.
   void CountDraw() { ++stats_.drawCalls; }
   [[nodiscard]] RenderStats& stats() { return stats_; }
@@ -94,6 +99,9 @@ class RenderContext {
   RenderSystem::Impl& impl_;
   RenderStats& stats_;
   long long frame_;
+  SDL_FRect pendingFill_{0, 0, 0, 0};
+  SDL_Color pendingColour_{0, 0, 0, 255};
+  bool fillPending_ = false;
   std::vector<SDL_Vertex> batch_;
   std::vector<int> batchIdx_;
 };

@@ -36,6 +36,8 @@ constexpr size_t kTextureBudget = 256u << 20;
 // many.
 constexpr float kSplitArea = 16384;
 constexpr int kBlitThreads = 4;
+// What a row of a triangle costs to set up, in pixels drawn.
+constexpr float kRowCost = 16;
 constexpr int kMaxTextureSide = 4096;
 // Vector art drawn at a size near one it is already rasterised at reuses that texture, scaled by
 // the renderer: from 5 % larger down to 30 % smaller than the texture. Only the first size of a
@@ -343,6 +345,7 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
   Vector2 centre = (tr + bl) * 0.5f;
   SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
   if (!region.texture) {
+    Settle();
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
     if (angle == 0) {
@@ -355,6 +358,7 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
     return;
   }
   if (impl_.target && SoftwareQuad(region, tl, u, v, c, flipX, flipY, angle, dst)) return;
+  Settle();
   SDL_SetTextureColorMod(region.texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(region.texture, c.a);
   SDL_RenderCopyExF(sdl, region.texture, &region.src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -380,6 +384,22 @@ bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Ve
   SDL_Rect clip;
   SDL_RenderGetClipRect(sdl, &clip);
   if (clip.w <= 0 || clip.h <= 0) clip = {0, 0, impl_.target->w, impl_.target->h};
+  // A one to one copy of opaque texels over the whole view makes its background fill needless.
+  if (fillPending_) {
+    const int x0 = static_cast<int>(std::floor(pendingFill_.x)), y0 = static_cast<int>(std::floor(pendingFill_.y));
+    const int x1 = static_cast<int>(std::ceil(pendingFill_.x + pendingFill_.w)),
+              y1 = static_cast<int>(std::ceil(pendingFill_.y + pendingFill_.h));
+    const bool covers = !flipX && !flipY && u.y == 0 && v.x == 0 && u.x == float(src.w) && v.y == float(src.h) &&
+                        tl.x == std::round(tl.x) && tl.y == std::round(tl.y) && tl.x <= float(x0) &&
+                        tl.y <= float(y0) && tl.x + u.x >= float(x1) && tl.y + v.y >= float(y1) && c.r == 255 &&
+                        c.g == 255 && c.b == 255 && c.a == 255 && x0 < x1 && y0 < y1 &&
+                        picture.Opaque(src.x + x0 - int(tl.x), src.y + y0 - int(tl.y), src.x + x1 - 1 - int(tl.x),
+                                       src.y + y1 - 1 - int(tl.y));
+    if (covers)
+      fillPending_ = false;
+    else
+      Settle();
+  }
   SDL_RenderFlush(sdl);  // what SDL has queued lands first
   SoftQuad q;
   q.tl = tl, q.u = u, q.v = v;
@@ -401,17 +421,31 @@ bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Ve
   return drawn;
 }
 
+void RenderContext::DeferFill(const SDL_FRect& rect, SDL_Color colour) {
+  Settle();
+  pendingFill_ = rect, pendingColour_ = colour, fillPending_ = true;
+}
+
+void RenderContext::Settle() {
+  if (!fillPending_) return;
+  fillPending_ = false;
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl, pendingColour_.r, pendingColour_.g, pendingColour_.b, 255);
+  SDL_RenderFillRectF(sdl, &pendingFill_);
+}
+
 bool RenderContext::SoftFill() {
   if (!impl_.target || !SoftOutput()) return false;
   SDL_Rect clip;
   SDL_RenderGetClipRect(sdl, &clip);
   if (clip.w <= 0 || clip.h <= 0) clip = {0, 0, impl_.target->w, impl_.target->h};
   SDL_RenderFlush(sdl);  // what SDL has queued lands first
-  // The batch holds each triangle's corners in order; its rough size decides the threads.
+  // The batch holds each triangle's corners in order; its pixels and rows decide the threads.
   float area = 0;
   for (size_t i = 0; i + 2 < batch_.size(); i += 3) {
     const SDL_FPoint &a = batch_[i].position, &b = batch_[i + 1].position, &c = batch_[i + 2].position;
-    area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2 +
+            kRowCost * (std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y}));
   }
   bool drawn = false;
   if (area >= kSplitArea && impl_.Team().parts() > 1)
@@ -435,6 +469,7 @@ bool RenderContext::SoftOutput() const {
 
 void RenderContext::FlushBatch(SDL_Texture* texture, int texWidth, int texHeight) {
   if (batchIdx_.empty()) return;
+  Settle();
   (void)texWidth, (void)texHeight;
   if (!texture && SoftFill()) {
     batch_.clear();
@@ -455,6 +490,7 @@ void RenderContext::FlushBatch(SDL_Texture* texture, int texWidth, int texHeight
 void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHeight,
                                   const std::vector<DrawVertex>& verts, const std::vector<int>& indices,
                                   const SoftPicture* picture) {
+  Settle();
   const int n = static_cast<int>(indices.size());
   const int nv = static_cast<int>(verts.size());
   float iw = texWidth > 0 ? 1.0f / float(texWidth) : 0, ih = texHeight > 0 ? 1.0f / float(texHeight) : 0;
@@ -750,10 +786,8 @@ void RenderSystem::DrawFrame() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  SDL_Color bg = ToSdl(cam ? cam->backgroundColor : Color::black());
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-  SDL_RenderFillRectF(renderer_, &view);
+  // The camera's background colour, filled in when the first picture does not cover the view.
+  ctx.DeferFill(view, ToSdl(cam ? cam->backgroundColor : Color::black()));
   SDL_RenderSetClipRect(renderer_, &clip);
 
   // World renderers.
@@ -777,6 +811,7 @@ void RenderSystem::DrawFrame() {
     return a.seq < b.seq;
   });
   for (auto& d : list) d.renderer->Draw(ctx);
+  ctx.Settle();
   ApplyImageEffects(cam);
 
   // Canvases, over the world.

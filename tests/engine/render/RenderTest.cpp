@@ -84,6 +84,49 @@ TEST_F(RenderTest, CameraBackgroundAndLetterbox) {
   EXPECT_EQ(px->GetPixel(800 + 400, 960), (Color32{10, 20, 30, 255}));
 }
 
+TEST_F(RenderTest, TheBackgroundShowsWhereverTheFirstPictureLeavesItVisible) {
+  // A picture file larger than the screen, opaque but for a see-through square in its middle.
+  engine::testing::TempDir dir;
+  Texture2D art(1200, 2000);
+  for (int y = 0; y < 2000; ++y)
+    for (int x = 0; x < 1200; ++x) {
+      const bool hole = x >= 560 && x < 640 && y >= 960 && y < 1040;
+      art.SetPixel(x, y, hole ? Color32{0, 0, 0, 0} : Color32{200, 100, 50, 255});
+    }
+  const std::string file = dir.path() + "/wall.png";
+  const std::vector<uint8_t> png = art.EncodeToPNG();
+  ASSERT_TRUE(WriteFileAtomic(file, std::string(png.begin(), png.end())));
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->tag = "MainCamera";
+  cam->transform()->localPosition = {0, 0, -10};
+  cam->AddComponent<Camera>()->backgroundColor = Color::FromBytes(10, 20, 30);
+  SpritePtr wall = Sprite::Load(file);
+  ASSERT_TRUE(wall);
+  auto* r = Place("Wall", wall, {0, 0, 0});
+  const Color32 bg{10, 20, 30, 255}, paint{200, 100, 50, 255};
+  struct Case {
+    const char* name;
+    Color tint;
+    Vector3 at;
+    Color32 centre, corner;
+  } cases[] = {
+      {"covering: the hole shows the background", Color::white(), {0, 0, 0}, bg, paint},
+      {"faded: the background under it too", Color{1, 1, 1, 0.5f}, {0, 0, 0}, bg, {105, 60, 40, 255}},
+      {"moved off a corner", Color::white(), {300, 300, 0}, paint, bg},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r->color = c.tint;
+    r->transform()->localPosition = c.at;
+    auto px = renderer->ReadPixels();
+    EXPECT_EQ(At(*px, 0, 0), c.centre);
+    const Color32 corner = At(*px, -530, -950);
+    EXPECT_NEAR(corner.r, c.corner.r, 2);
+    EXPECT_NEAR(corner.g, c.corner.g, 2);
+    EXPECT_NEAR(corner.b, c.corner.b, 2);
+  }
+}
+
 TEST_F(RenderTest, CapturesAsPngAndJpeg) {
   Place("S", Solid(kRed, 200), {0, 0, 0});
   engine::testing::TempDir dir;
