@@ -160,6 +160,19 @@ inline __m128i Div255x8(__m128i x) {
   }
   _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(c, c));
 }
+
+// Premultiplied texels laid one to one over d, two at a time: what SampleVector gives a sample
+// on a texel centre (clear texels leave d as it is).
+[[gnu::always_inline]] inline void LayVectorPair(const Kernel& k, const __m128i& tint8, const uint32_t* texels,
+                                                 uint32_t* dst) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels)), zero);
+  if (k.tinted) c = Div255x8(_mm_mullo_epi16(c, tint8));
+  const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+  const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), zero);
+  c = _mm_add_epi16(c, Div255x8(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alpha))));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(c, c));
+}
 #endif
 
 // Output pixels to a stretch that is tested at once for clear or solid texels.
@@ -257,7 +270,12 @@ struct Blit {
         px += n;
         continue;
       }
-      for (int i = 0; i < n; ++i, ++px) {
+      int i = 0;
+#if defined(__SSE2__)
+      if constexpr (Vector)
+        for (; i + 1 < n; i += 2, px += 2) LayVectorPair(k, tint8, row + px, dst + px);
+#endif
+      for (; i < n; ++i, ++px) {
         const uint32_t p = row[px];
         if (p != 0) dst[px] = Mix<Vector>(p, p, p, p, 0, 0, solid ? 0 : dst[px], solid);
       }

@@ -167,6 +167,9 @@ TEST(SoftBlit, EveryWayOfDrawingGivesTheSamePixels) {
   Case faded{"faded", turned(3, 1, 1, {10, 10}), {0, 0, 160, 160}};
   faded.q.tint = {255, 255, 255, 120};
   cases.push_back(faded);
+  Case exactFaded{"one to one, faded and tinted", turned(0, 1, 1, {21, 33}), {0, 0, 160, 160}};
+  exactFaded.q.tint = {200, 255, 90, 140};
+  cases.push_back(exactFaded);
   Case sub{"a region of the picture", turned(24, 1, 1, {40, 40}), {0, 0, 160, 160}};
   sub.q.src = {10, 5, 60, 50};
   cases.push_back(sub);
