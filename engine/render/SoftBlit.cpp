@@ -177,6 +177,7 @@ inline __m128i Div255x8(__m128i x) {
 
 // Output pixels to a stretch that is tested at once for clear or solid texels.
 constexpr int kStretch = 8;
+constexpr int kLongStretch = 32;
 // A band's rows are drawn a column of this many pixels at a time, so that the texels they read
 // stay in the nearest cache from one row to the next.
 constexpr int kColumn = 64;
@@ -201,9 +202,24 @@ struct Blit {
   }
 
   // Output pixels from .. to of a row whose pixel `from` samples at fx, fy.
+  // Whether the samples of n pixels from (fx, fy) on, with their neighbours, reach only clear texels.
+  [[nodiscard]] bool Clear(int32_t fx, int32_t fy, int n) const {
+    const int32_t fxEnd = fx + (n - 1) * dfx, fyEnd = fy + (n - 1) * dfy;
+    const int tx0 = std::clamp(std::min(fx, fxEnd) >> 16, k.sx0, k.sx1),
+              tx1 = std::clamp((std::max(fx, fxEnd) >> 16) + 1, k.sx0, k.sx1);
+    const int ty0 = std::clamp(std::min(fy, fyEnd) >> 16, k.sy0, k.sy1),
+              ty1 = std::clamp((std::max(fy, fyEnd) >> 16) + 1, k.sy0, k.sy1);
+    return !pic->MayHaveInk(tx0, ty0, tx1, ty1);
+  }
+
   template <bool Vector>
   void Span(uint32_t* dst, int from, int to, int32_t fx, int32_t fy) const {
     for (int px = from; px <= to;) {
+      // Clear ground is passed over a long stretch at a time.
+      if (to - px + 1 >= kLongStretch && Clear(fx, fy, kLongStretch)) {
+        px += kLongStretch, fx += kLongStretch * dfx, fy += kLongStretch * dfy;
+        continue;
+      }
       const int n = std::min(kStretch, to - px + 1);
       // The texels this stretch's samples and their neighbours reach.
       const int32_t fxEnd = fx + (n - 1) * dfx, fyEnd = fy + (n - 1) * dfy;
