@@ -135,63 +135,94 @@ namespace {
 struct Library {
   std::unordered_map<std::string, std::shared_ptr<const AnimationClip>> clips;
   std::unordered_map<std::string, std::shared_ptr<const AnimatorController>> controllers;
-  bool loaded = false;
+  bool listed = false;
+  // The game's animation files not read yet, the smallest first.
+  std::vector<std::filesystem::path> unread;
 };
 Library& lib() {
   static Library l;
   return l;
 }
-void EnsureLoaded() {
-  if (lib().loaded) return;
-  lib().loaded = true;
-  AnimationLibrary::LoadDirectory(Application::assetPath() + "/anim");
-}
-}  // namespace
 
-void AnimationLibrary::LoadDirectory(const std::string& dir) {
+// The JSON files of a directory, by name.
+std::vector<std::filesystem::path> JsonFiles(const std::string& dir) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) return;
   std::vector<std::filesystem::path> files;
+  if (!std::filesystem::is_directory(dir, ec)) return files;
   for (auto& e : std::filesystem::directory_iterator(dir, ec))
     if (e.path().extension() == ".json") files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  std::vector<nlohmann::json> controllers;
-  for (auto& f : files) {
-    auto text = ReadFileBounded(f.string());
-    nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-    if (!j.is_object()) {
-      Log::Error("animation data " + f.string() + " is not a JSON object");
-      continue;
-    }
-    if (auto c = j.find("clips"); c != j.end() && c->is_array())
-      for (auto& cj : *c)
-        if (auto clip = AnimationClip::FromJson(cj)) lib().clips[clip->name] = clip;
-    if (auto c = j.find("controllers"); c != j.end() && c->is_array())
-      for (auto& cj : *c) controllers.push_back(cj);
+  return files;
+}
+
+// One file's clips, and its controllers to be made (they may name clips of any file).
+void ReadFile(const std::filesystem::path& f, std::vector<nlohmann::json>& controllers) {
+  auto text = ReadFileBounded(f.string());
+  nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  if (!j.is_object()) {
+    Log::Error("animation data " + f.string() + " is not a JSON object");
+    return;
   }
-  // Controllers after every clip so that they may name clips of any file.
+  if (auto c = j.find("clips"); c != j.end() && c->is_array())
+    for (auto& cj : *c)
+      if (auto clip = AnimationClip::FromJson(cj)) lib().clips[clip->name] = clip;
+  if (auto c = j.find("controllers"); c != j.end() && c->is_array())
+    for (auto& cj : *c) controllers.push_back(cj);
+}
+
+void MakeControllers(const std::vector<nlohmann::json>& controllers) {
   for (auto& cj : controllers)
     if (auto ctl = AnimatorController::FromJson(cj)) lib().controllers[ctl->name] = ctl;
 }
 
-std::shared_ptr<const AnimationClip> AnimationLibrary::Clip(const std::string& name) {
-  EnsureLoaded();
-  auto it = lib().clips.find(name);
-  if (it == lib().clips.end()) {
-    Log::Error("no animation clip named \"" + name + "\"");
-    return nullptr;
+// The game's animation files are read as their names are asked for, the smallest file first
+// (the start-up logo's is the smallest), so that the first frame does not wait for every
+// scene's animations. A controller naming a clip of a file not read yet reads on.
+bool ReadNextFile() {
+  Library& l = lib();
+  if (!l.listed) {
+    l.listed = true;
+    l.unread = JsonFiles(Application::assetPath() + "/anim");
+    std::stable_sort(l.unread.begin(), l.unread.end(), [](const auto& a, const auto& b) {
+      std::error_code e;
+      return std::filesystem::file_size(a, e) < std::filesystem::file_size(b, e);
+    });
   }
-  return it->second;
+  if (l.unread.empty()) return false;
+  const std::filesystem::path f = l.unread.front();
+  l.unread.erase(l.unread.begin());
+  std::vector<nlohmann::json> controllers;
+  ReadFile(f, controllers);
+  MakeControllers(controllers);
+  return true;
+}
+
+template <typename Map>
+typename Map::mapped_type Find(Map& map, const std::string& name) {
+  for (;;) {
+    if (auto it = map.find(name); it != map.end()) return it->second;
+    if (!ReadNextFile()) return nullptr;
+  }
+}
+}  // namespace
+
+void AnimationLibrary::LoadDirectory(const std::string& dir) {
+  std::vector<nlohmann::json> controllers;
+  for (auto& f : JsonFiles(dir)) ReadFile(f, controllers);
+  // Controllers after every clip so that they may name clips of any file.
+  MakeControllers(controllers);
+}
+
+std::shared_ptr<const AnimationClip> AnimationLibrary::Clip(const std::string& name) {
+  auto clip = Find(lib().clips, name);
+  if (!clip) Log::Error("no animation clip named \"" + name + "\"");
+  return clip;
 }
 
 std::shared_ptr<const AnimatorController> AnimationLibrary::Controller(const std::string& name) {
-  EnsureLoaded();
-  auto it = lib().controllers.find(name);
-  if (it == lib().controllers.end()) {
-    Log::Error("no animator controller named \"" + name + "\"");
-    return nullptr;
-  }
-  return it->second;
+  auto controller = Find(lib().controllers, name);
+  if (!controller) Log::Error("no animator controller named \"" + name + "\"");
+  return controller;
 }
 
 void AnimationLibrary::AddClip(std::shared_ptr<const AnimationClip> clip) {

@@ -81,7 +81,8 @@ struct AnimatorController {
   static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& j);
 };
 
-/// Clips and controllers by name, read from assets/anim/*.json on first use.
+/// Clips and controllers by name. The game's own, in assets/anim/*.json, are read a file at a time
+/// as their names are asked for, the smallest file first.
 class AnimationLibrary {
  public:
   /// A clip by name (null, logged, when unknown).

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/anim/Animation.h"
+#include "engine/platform/Application.h"
 #include "engine/testing/Harness.h"
 
 using namespace engine;
@@ -115,6 +116,34 @@ TEST(AnimationLibrary, ReadsClipsAndControllersFromAFolder) {
   EXPECT_EQ(ctl->layers[0].states[0].clip->length, 0.5f);
   EXPECT_EQ(ctl->layers[0].defaultState, "Fade");
   EXPECT_TRUE(h.HasLog("broken.json is not a JSON object"));
+}
+
+TEST(AnimationLibrary, TheGamesFilesAreReadAsTheirNamesAreAskedForTheSmallestFirst) {
+  engine::testing::Harness h;
+  engine::testing::TempDir dir;
+  std::filesystem::create_directories(dir.path() + "/anim");
+  const std::string saved = engine::Application::assetPath();
+  engine::Application::SetAssetPath(dir.path());
+  // Three files by size: a tiny one, a middle one whose controller names a clip of the big one.
+  std::ofstream(dir.path() + "/anim/c_tiny.json") << R"({"clips": [{"name": "Tiny", "length": 0.25}]})";
+  std::ofstream(dir.path() + "/anim/b_middle.json")
+      << R"({"controllers": [{"name": "MiddleCtl", "layers": [{"states": [{"name": "S", "clip": "Big"}]}]}]})"
+      << std::string(1000, ' ');
+  std::ofstream(dir.path() + "/anim/a_big.json")
+      << R"({"clips": [{"name": "Big", "length": 2}]})" << std::string(4000, ' ');
+  auto tiny = AnimationLibrary::Clip("Tiny");
+  ASSERT_NE(tiny, nullptr);
+  EXPECT_EQ(tiny->length, 0.25f);
+  // Only the tiny file has been read: the big one, rewritten now, is read as it is now.
+  std::ofstream(dir.path() + "/anim/a_big.json")
+      << R"({"clips": [{"name": "Big", "length": 3}, {"name": "Later", "length": 1}]})" << std::string(4000, ' ');
+  auto ctl = AnimationLibrary::Controller("MiddleCtl");
+  ASSERT_NE(ctl, nullptr);
+  EXPECT_EQ(ctl->layers[0].states[0].clip->length, 3.0f) << "the clip of a file not read yet, read on demand";
+  EXPECT_NE(AnimationLibrary::Clip("Later"), nullptr);
+  EXPECT_EQ(AnimationLibrary::Clip("Nowhere"), nullptr);
+  EXPECT_TRUE(h.HasLog("no animation clip named \"Nowhere\""));
+  engine::Application::SetAssetPath(saved);
 }
 
 }  // namespace
