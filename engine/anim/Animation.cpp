@@ -182,11 +182,13 @@ bool ReadNextFile() {
   Library& l = lib();
   if (!l.listed) {
     l.listed = true;
-    l.unread = JsonFiles(Application::assetPath() + "/anim");
-    std::stable_sort(l.unread.begin(), l.unread.end(), [](const auto& a, const auto& b) {
-      std::error_code e;
-      return std::filesystem::file_size(a, e) < std::filesystem::file_size(b, e);
-    });
+    std::vector<std::pair<uintmax_t, std::filesystem::path>> bySize;
+    for (auto& f : JsonFiles(Application::assetPath() + "/anim")) {
+      std::error_code ec;
+      bySize.emplace_back(std::filesystem::file_size(f, ec), f);
+    }
+    std::stable_sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : bySize) l.unread.push_back(entry.second);
   }
   if (l.unread.empty()) return false;
   const std::filesystem::path f = l.unread.front();

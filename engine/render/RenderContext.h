@@ -94,6 +94,9 @@ class RenderContext {
   bool SoftFill();
   // Whether the output is drawn unscaled from its top-left corner (what the blitters expect).
   [[nodiscard]] bool SoftOutput() const;
+  // The clip rectangle the blitters draw in (the whole output when none is set), after what SDL
+  // has queued is drawn.
+  SDL_Rect SoftClip();
   bool SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Vector2 tl, Vector2 u, Vector2 v, SDL_Color c,
                 bool flipX, bool flipY);
   RenderSystem::Impl& impl_;

@@ -111,6 +111,17 @@ struct RenderSystem::Impl {
     if (!team) team = std::make_unique<ForkJoin>(std::min(kBlitThreads, ForkJoin::AvailableProcessors()));
     return *team;
   }
+  // Off-screen drawing of about `work` output pixels: in bands on every thread of the team when
+  // large enough (draw(part, parts)), else at once; what part 0 answers.
+  bool Split(float work, const std::function<bool(int, int)>& draw) {
+    if (work < kSplitArea || Team().parts() < 2) return draw(0, 1);
+    bool drawn = false;
+    Team().Run([&](int part) {
+      const bool ok = draw(part, Team().parts());
+      if (part == 0) drawn = ok;
+    });
+    return drawn;
+  }
 
   ~Impl() { Clear(); }
   void Clear() {
@@ -381,42 +392,30 @@ bool RenderContext::SoftwareQuad(const TextureRegion& region, Vector2 tl, Vector
 bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Vector2 tl, Vector2 u, Vector2 v,
                              SDL_Color c, bool flipX, bool flipY) {
   if (!impl_.target || !SoftOutput()) return false;
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(sdl, &clip);
-  if (clip.w <= 0 || clip.h <= 0) clip = {0, 0, impl_.target->w, impl_.target->h};
-  // A one to one copy of opaque texels over the whole view makes its background fill needless.
-  if (fillPending_) {
-    const int x0 = static_cast<int>(std::floor(pendingFill_.x)), y0 = static_cast<int>(std::floor(pendingFill_.y));
-    const int x1 = static_cast<int>(std::ceil(pendingFill_.x + pendingFill_.w)),
-              y1 = static_cast<int>(std::ceil(pendingFill_.y + pendingFill_.h));
-    const bool covers = !flipX && !flipY && u.y == 0 && v.x == 0 && u.x == float(src.w) && v.y == float(src.h) &&
-                        tl.x == std::round(tl.x) && tl.y == std::round(tl.y) && tl.x <= float(x0) &&
-                        tl.y <= float(y0) && tl.x + u.x >= float(x1) && tl.y + v.y >= float(y1) && c.r == 255 &&
-                        c.g == 255 && c.b == 255 && c.a == 255 && x0 < x1 && y0 < y1 &&
-                        picture.Opaque(src.x + x0 - int(tl.x), src.y + y0 - int(tl.y), src.x + x1 - 1 - int(tl.x),
-                                       src.y + y1 - 1 - int(tl.y));
-    if (covers)
-      fillPending_ = false;
-    else
-      Settle();
-  }
-  SDL_RenderFlush(sdl);  // what SDL has queued lands first
   SoftQuad q;
   q.tl = tl, q.u = u, q.v = v;
   q.picture = &picture;
   q.src = src;
   q.flipX = flipX, q.flipY = flipY;
   q.tint = c;
+  // A one to one copy of opaque texels over the whole view makes its background fill needless.
+  if (fillPending_) {
+    const int x0 = static_cast<int>(std::floor(pendingFill_.x)), y0 = static_cast<int>(std::floor(pendingFill_.y));
+    const int x1 = static_cast<int>(std::ceil(pendingFill_.x + pendingFill_.w)),
+              y1 = static_cast<int>(std::ceil(pendingFill_.y + pendingFill_.h));
+    const int dx = src.x - static_cast<int>(tl.x), dy = src.y - static_cast<int>(tl.y);
+    const bool covers = q.OneToOne() && tl.x <= float(x0) && tl.y <= float(y0) && tl.x + u.x >= float(x1) &&
+                        tl.y + v.y >= float(y1) && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 && x0 < x1 &&
+                        y0 < y1 && picture.Opaque(x0 + dx, y0 + dy, x1 - 1 + dx, y1 - 1 + dy);
+    if (covers)
+      fillPending_ = false;
+    else
+      Settle();
+  }
+  const SDL_Rect clip = SoftClip();
   // Large quads are drawn in bands on every processor the renderer has.
-  bool drawn = false;
-  const float area = std::abs(u.x * v.y - u.y * v.x);
-  if (area >= kSplitArea && impl_.Team().parts() > 1)
-    impl_.Team().Run([&](int part) {
-      bool ok = BlitQuad(impl_.target, clip, q, part, impl_.Team().parts());
-      if (part == 0) drawn = ok;
-    });
-  else
-    drawn = BlitQuad(impl_.target, clip, q);
+  const bool drawn = impl_.Split(std::abs(u.x * v.y - u.y * v.x),
+                                 [&](int part, int parts) { return BlitQuad(impl_.target, clip, q, part, parts); });
   if (drawn) CountDraw();
   return drawn;
 }
@@ -436,10 +435,7 @@ void RenderContext::Settle() {
 
 bool RenderContext::SoftFill() {
   if (!impl_.target || !SoftOutput()) return false;
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(sdl, &clip);
-  if (clip.w <= 0 || clip.h <= 0) clip = {0, 0, impl_.target->w, impl_.target->h};
-  SDL_RenderFlush(sdl);  // what SDL has queued lands first
+  const SDL_Rect clip = SoftClip();
   // The batch holds each triangle's corners in order; its pixels and rows decide the threads.
   float area = 0;
   for (size_t i = 0; i + 2 < batch_.size(); i += 3) {
@@ -447,16 +443,19 @@ bool RenderContext::SoftFill() {
     area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2 +
             kRowCost * (std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y}));
   }
-  bool drawn = false;
-  if (area >= kSplitArea && impl_.Team().parts() > 1)
-    impl_.Team().Run([&](int part) {
-      bool ok = FillTriangles(impl_.target, clip, batch_.data(), batch_.size(), part, impl_.Team().parts());
-      if (part == 0) drawn = ok;
-    });
-  else
-    drawn = FillTriangles(impl_.target, clip, batch_.data(), batch_.size());
+  const bool drawn = impl_.Split(area, [&](int part, int parts) {
+    return FillTriangles(impl_.target, clip, batch_.data(), batch_.size(), part, parts);
+  });
   if (drawn) CountDraw();
   return drawn;
+}
+
+SDL_Rect RenderContext::SoftClip() {
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(sdl, &clip);
+  if (clip.w <= 0 || clip.h <= 0) clip = {0, 0, impl_.target->w, impl_.target->h};
+  SDL_RenderFlush(sdl);  // what SDL has queued lands first
+  return clip;
 }
 
 bool RenderContext::SoftOutput() const {

@@ -96,38 +96,8 @@ inline __m128i Div255x8(__m128i x) {
   return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
 }
 
-// The same from the texels around (fx, fy) where both columns and both rows lie inside the
-// region (no clamping): each row's pair in one load. d is kept when all four texels are clear.
-[[gnu::always_inline]] inline uint32_t SampleVector(const Kernel& k, const __m128i& tint, int32_t fx, int32_t fy,
-                                                    uint32_t d, bool solid) {
-  const __m128i zero = _mm_setzero_si128();
-  const uint32_t* rowA = k.texels + static_cast<size_t>(fy >> 16) * k.pitch + (fx >> 16);
-  __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA));
-  __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowA + k.pitch));
-  if (!solid && (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(top, bottom), zero)) & 0xff) == 0xff) return d;
-  // Texel pairs interleaved channel by channel, widened to 16 bits: b00 b10 g00 g10 ...
-  top = _mm_unpacklo_epi8(_mm_unpacklo_epi8(top, _mm_srli_si128(top, 4)), zero);
-  bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi8(bottom, _mm_srli_si128(bottom, 4)), zero);
-  const uint32_t wx = static_cast<uint32_t>(fx >> (16 - kWeightBits)) & (kWeightOne - 1),
-                 wy = static_cast<uint32_t>(fy >> (16 - kWeightBits)) & (kWeightOne - 1);
-  // Horizontal weight pairs (1 - wx, wx), times the vertical weight of each row.
-  const __m128i across = _mm_set1_epi32(static_cast<int>((kWeightOne - wx) | (wx << 16)));
-  __m128i sum = _mm_add_epi32(_mm_madd_epi16(top, _mm_mullo_epi16(across, _mm_set1_epi16(short(kWeightOne - wy)))),
-                              _mm_madd_epi16(bottom, _mm_mullo_epi16(across, _mm_set1_epi16(short(wy)))));
-  sum = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kSumShift - 1))), kSumShift);
-  __m128i c = _mm_packs_epi32(sum, zero);  // b g r a in the low four 16-bit lanes
-  if (k.tinted) c = Div255x8(_mm_mullo_epi16(c, tint));
-  if (!solid) {
-    const auto alpha = static_cast<uint32_t>(_mm_extract_epi16(c, 3));
-    if (alpha != 255) {
-      const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero);
-      c = _mm_add_epi16(c, Div255x8(_mm_mullo_epi16(under, _mm_set1_epi16(static_cast<short>(255 - alpha)))));
-    }
-  }
-  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
-}
-
-// The weighted sum of the four texels around (fx, fy), as SampleVector makes it: b g r a in four
+// The weighted sum of the four texels around (fx, fy), as MixVector makes it, where both columns
+// and both rows lie inside the region (no clamping): each row's pair in one load. b g r a in four
 // 32-bit lanes.
 [[gnu::always_inline]] inline __m128i SumVector(const Kernel& k, int32_t fx, int32_t fy) {
   const __m128i zero = _mm_setzero_si128();
@@ -146,7 +116,7 @@ inline __m128i Div255x8(__m128i x) {
 }
 
 // Two neighbouring output pixels at once, with no branch: dst[0] from (fx, fy) and dst[1] from
-// (fx + dfx, fy + dfy), the same pixels SampleVector gives (a clear sample leaves d as it is, an
+// (fx + dfx, fy + dfy), the same pixels MixVector gives (a clear sample leaves d as it is, an
 // opaque one adds nothing of it).
 [[gnu::always_inline]] inline void SampleVectorPair(const Kernel& k, const __m128i& tint8, int32_t fx, int32_t fy,
                                                     int32_t dfx, int32_t dfy, uint32_t* dst, bool solid) {
@@ -161,7 +131,7 @@ inline __m128i Div255x8(__m128i x) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(c, c));
 }
 
-// Premultiplied texels laid one to one over d, two at a time: what SampleVector gives a sample
+// Premultiplied texels laid one to one over d, two at a time: what MixVector gives a sample
 // on a texel centre (clear texels leave d as it is).
 [[gnu::always_inline]] inline void LayVectorPair(const Kernel& k, const __m128i& tint8, const uint32_t* texels,
                                                  uint32_t* dst) {
@@ -240,18 +210,14 @@ struct Blit {
         continue;
       }
       const bool clamp = tx0 < k.sx0 || tx1 > k.sx1 || ty0 < k.sy0 || ty1 > k.sy1;
+      int i = 0;
 #if defined(__SSE2__)
-      if constexpr (Vector) {
-        if (!clamp) {
-          int i = 0;
+      if constexpr (Vector)
+        if (!clamp)
           for (; i + 1 < n; i += 2, px += 2, fx += 2 * dfx, fy += 2 * dfy)
             SampleVectorPair(k, tint8, fx, fy, dfx, dfy, dst + px, solid);
-          if (i < n) dst[px] = SampleVector(k, tint, fx, fy, solid ? 0 : dst[px], solid), ++px, fx += dfx, fy += dfy;
-          continue;
-        }
-      }
 #endif
-      for (int i = 0; i < n; ++i, ++px, fx += dfx, fy += dfy) {
+      for (; i < n; ++i, ++px, fx += dfx, fy += dfy) {
         uint32_t p00, p10, p01, p11;
         if (clamp)
           Corners<true>(k, fx, fy, p00, p10, p01, p11);
@@ -414,9 +380,7 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, int 
   };
   // Upright, unmirrored, at its own size on whole pixels: each pixel is one texel.
   const int tlx = static_cast<int>(std::lround(q.tl.x)), tly = static_cast<int>(std::lround(q.tl.y));
-  const bool exact = !q.flipX && !q.flipY && q.u.y == 0 && q.v.x == 0 && q.u.x == static_cast<float>(src.w) &&
-                     q.v.y == static_cast<float>(src.h) && q.tl.x == static_cast<float>(tlx) &&
-                     q.tl.y == static_cast<float>(tly);
+  const bool exact = q.OneToOne() && SDL_RectEquals(&src, &q.src);
 
   // Where a row's pixels inside the quad start and end, and where its first one samples.
   struct Row {

@@ -5,6 +5,7 @@
 // rotated or stretched copy, which made a fighter's turning head cost tens of milliseconds.
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -75,6 +76,11 @@ struct SoftQuad {
   bool flipX = false, flipY = false;
   /// Colour and alpha modulation.
   SDL_Color tint{255, 255, 255, 255};
+  /// Upright, unmirrored, at its own size on whole pixels: each output pixel is one texel.
+  [[nodiscard]] bool OneToOne() const {
+    return !flipX && !flipY && u.y == 0 && v.x == 0 && u.x == static_cast<float>(src.w) &&
+           v.y == static_cast<float>(src.h) && tl.x == std::round(tl.x) && tl.y == std::round(tl.y);
+  }
 };
 
 /// How the blitter computes a pixel: with the processor's vector instructions where it has them,
