@@ -55,12 +55,7 @@ class DeepJson : public PaymentTest, public ::testing::WithParamInterface<Reader
   VornakPaymentAndroidMgr* StartAndroidPayments() {
     Start(RuntimePlatform::Android, data);
     plugin.Install();
-    VornakPaymentMgr* facade = VornakPaymentMgr::Instance();
-    facade->Init(nullptr);
-    facade->AddProducts(GameStoreProduct("p1", E_GameStoreConsumable::Consumable));
-    facade->AddProducts(GameStoreProduct("n1", E_GameStoreConsumable::NonConsumable));
-    facade->SetEnvironment();
-    return VornakPaymentAndroidMgr::Instance();
+    return StartTwoProductCatalogue();
   }
   /// The preference file's image around a payload.
   static std::string Image(std::string_view payload) {
