@@ -6,6 +6,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
@@ -139,7 +140,7 @@ GameObject* FontDataTemplate() {
   auto* table = root->AddComponent<FontAssetArray>();
   std::string path = Application::assetPath() + "/title/fonts.json";
   auto text = ReadFileBounded(path, 1u << 20);
-  nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  nlohmann::json doc = text ? ParseJson(*text, path) : nlohmann::json();
   nlohmann::json styles = doc.is_object() && doc.contains("styles") ? doc["styles"] : nlohmann::json();
   if (!styles.is_array()) Log::Error("FontData: cannot read the font styles of " + path);
   for (int s = 0; s < FontAssetArray::kStyles; ++s) {

@@ -6,6 +6,7 @@
 #include "core/StartUp.h"
 #include "engine/anim/Animation.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
@@ -105,7 +106,7 @@ Text* CardBody(Text* label) {
 nlohmann::json ReadPanelTexts() {
   std::string path = Application::assetPath() + "/store/panels.json";
   auto text = ReadFileBounded(path, 256 * 1024);
-  auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  auto j = text ? ParseJson(*text, path) : nlohmann::json();
   if (!j.is_object()) Log::Error("Store: cannot read " + path);
   return j.is_object() ? j : nlohmann::json::object();
 }

@@ -8,6 +8,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
@@ -102,7 +103,7 @@ Links ReadLinks() {
   Links links;
   std::string path = Application::assetPath() + "/title/links.json";
   auto text = ReadFileBounded(path, 64 * 1024);
-  auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  auto j = text ? ParseJson(*text, path) : nlohmann::json();
   if (!j.is_object()) {
     Log::Error("TitleScene: cannot read " + path);
     return links;

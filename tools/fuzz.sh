@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The fuzz campaign: builds the libFuzzer targets with clang (ASan + UBSan) and runs every
 # target for SECONDS seconds each (default 600), JOBS targets at a time (default 6), each on one
-# core, starting from its seed corpus (fuzz/corpus/<target>/). Prints executions, coverage
+# core, starting from its seed corpus (fuzz/corpus/<target>/). The JSON targets take inputs of up
+# to 256 KB (a document only breaks a reader when it is deep, and so long), the others 4 KB;
+# seeds longer than the limit would be cut short. Prints executions, coverage
 # (libFuzzer's cov and ft), corpus size and findings per target; crashing inputs are kept in
 # BUILD/fuzz-findings/<target>/. Exits non-zero when a target found something.
 #
-#   taskset -c 4-14 bash tools/fuzz.sh 600 6     the long campaign (8 targets x 10 minutes)
+#   taskset -c 4-14 bash tools/fuzz.sh 600 6     the long campaign (9 targets x 10 minutes)
 #   FUZZ_TARGETS="csv feed" bash tools/fuzz.sh 60
 #   bash tools/fuzz.sh report 600                the table of a finished campaign again
 # FUZZ_BUILD_JOBS sets the build's parallelism (default JOBS), FUZZ_BUILD_DIR the build tree.
@@ -16,7 +18,7 @@ if [ "${1:-}" = report ]; then report_only=1; shift; fi
 seconds=${1:-600}
 jobs=${2:-6}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=${FUZZ_TARGETS:-"settings xplayerprefs feed payment ad_config story csv input_script"}
+targets=${FUZZ_TARGETS:-"json settings xplayerprefs feed payment ad_config story csv input_script"}
 out="$build/fuzz-campaign-${seconds}s"
 
 report() {
@@ -53,10 +55,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 
 run_one() {
   local t=$1 seconds=$2 build=$3 out=$4
-  local work="$out/$t" findings="$build/fuzz-findings/$t"
+  local work="$out/$t" findings="$build/fuzz-findings/$t" max_len=4096
+  case $t in json | settings | xplayerprefs | feed | payment | ad_config) max_len=262144 ;; esac
   mkdir -p "$work" "$findings"
   cp fuzz/corpus/"$t"/* "$work"/ 2>/dev/null || true
-  "$build/fuzz/fuzz_$t" "$work" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz/fuzz_$t" "$work" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/" >"$out/$t.log" 2>&1 || true
 }
 export -f run_one

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
@@ -158,7 +159,7 @@ std::vector<std::filesystem::path> JsonFiles(const std::string& dir) {
 // One file's clips, and its controllers to be made (they may name clips of any file).
 void ReadFile(const std::filesystem::path& f, std::vector<nlohmann::json>& controllers) {
   auto text = ReadFileBounded(f.string());
-  nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  nlohmann::json j = text ? ParseJson(*text, f.string()) : nlohmann::json();
   if (!j.is_object()) {
     Log::Error("animation data " + f.string() + " is not a JSON object");
     return;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
@@ -17,7 +18,7 @@ std::string FilePath() { return Application::persistentDataPath() + "/leaderboar
 nlohmann::ordered_json ReadBoards() {
   auto text = ReadFileBounded(FilePath(), 1u << 20);
   if (!text) return nlohmann::ordered_json::object();
-  auto boards = nlohmann::ordered_json::parse(*text, nullptr, false);
+  auto boards = ParseJson<nlohmann::ordered_json>(*text, FilePath());
   if (!boards.is_object()) {
     Log::Warning("leaderboard: " + FilePath() + " is damaged; starting a new one");
     return nlohmann::ordered_json::object();

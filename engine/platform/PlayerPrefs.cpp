@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/AtomicFile.h"
@@ -119,7 +120,7 @@ void PlayerPrefs::Load(const std::string& dataDir) {
   if (!text) {
     problem = "unreadable";
   } else {
-    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    nlohmann::json j = ParseJson(*text, path);
     if (j.is_discarded() || !j.is_object()) {
       problem = "not a JSON object";
     } else {

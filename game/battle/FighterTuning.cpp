@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
@@ -48,7 +49,7 @@ void KeepIcons(float hp, float& perIcon, const char* who) {
 
 FighterTuning FighterTuning::FromJsonText(const std::string& text) {
   FighterTuning t;
-  json doc = json::parse(text, nullptr, false);
+  json doc = engine::ParseJson<json>(text, "fighters.json");
   if (!doc.is_object()) {
     engine::Log::Error("fighters.json is not a JSON object; the fighters keep their defaults");
     return t;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
@@ -14,8 +15,9 @@ const StoreLinks& StoreLinks::Get() {
   static const StoreLinks links = [] {
     StoreLinks l{"https://play.google.com/store/apps/details?id=" + Application::identifier(),
                  "https://apps.apple.com/app/velmora/id0000000000"};
-    auto text = ReadFileBounded(Application::assetPath() + "/battle/share.json", 1u << 16);
-    nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    std::string path = Application::assetPath() + "/battle/share.json";
+    auto text = ReadFileBounded(path, 1u << 16);
+    nlohmann::json j = text ? ParseJson(*text, path) : nlohmann::json();
     if (!j.is_object()) {
       Log::Warning("battle/share.json is missing or damaged; using the default store links");
       return l;

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+
+#include "engine/core/Json.h"
 
 namespace com::zorbel::vornaks {
 
@@ -31,16 +34,21 @@ class FrameworkUtils {
   }
 
   /// The JSON text (byte-order marks at either end removed) read as a T; nullopt when the text is
-  /// not JSON, is null or does not fit T (then `error`, when given, receives the reason).
+  /// not JSON, is nested too deep (engine::ParseJson), is null or does not fit T (then `error`,
+  /// when given, receives the reason). A document asked for as itself is moved out, not copied.
   template <class T>
   [[nodiscard]] static std::optional<T> JsonDeserialize(std::string_view json, std::string* error = nullptr) {
-    try {
-      auto j = nlohmann::ordered_json::parse(TrimByteOrderMarks(json));
-      if (j.is_null()) return std::nullopt;
-      return j.template get<T>();
-    } catch (const nlohmann::json::exception& e) {
-      if (error) *error = e.what();
-      return std::nullopt;
+    auto j = engine::ParseJson<nlohmann::ordered_json>(TrimByteOrderMarks(json), {}, error);
+    if (j.is_discarded() || j.is_null()) return std::nullopt;
+    if constexpr (std::is_same_v<T, nlohmann::ordered_json>) {
+      return std::optional<T>(std::move(j));
+    } else {
+      try {
+        return j.template get<T>();
+      } catch (const nlohmann::json::exception& e) {
+        if (error) *error = e.what();
+        return std::nullopt;
+      }
     }
   }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
@@ -256,13 +257,8 @@ std::optional<std::string_view> XPlayerPrefsSaveModel::CheckImage(std::string_vi
 }
 
 bool XPlayerPrefsSaveModel::TakePools(std::string_view payload, std::string& error) {
-  Json root;
-  try {
-    root = Json::parse(FrameworkUtils::TrimByteOrderMarks(payload));
-  } catch (const nlohmann::json::exception& e) {
-    error = e.what();
-    return false;
-  }
+  Json root = engine::ParseJson<Json>(FrameworkUtils::TrimByteOrderMarks(payload), "XPlayerPrefs payload", &error);
+  if (root.is_discarded()) return false;
   if (!root.is_object()) return error = "XPlayerPrefs: the payload is not a JSON object", false;
   XPlayerPrefsSaveModel read;
   bool ok = ReadPool(root, "strPool", read.strPool, error,

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
@@ -16,7 +17,7 @@ GameConsts::Settings Load() {
   std::string path = Application::assetPath() + "/services/publisher.json";
   auto text = engine::ReadFileBounded(path, 64 * 1024);
   if (!text) return s;
-  auto j = nlohmann::json::parse(*text, nullptr, false);
+  auto j = engine::ParseJson(*text, path);
   if (!j.is_object()) {
     engine::Log::Error("GameConsts: " + path + " is not a JSON object; the built-in settings stay");
     return s;

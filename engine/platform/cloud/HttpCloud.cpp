@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 
 namespace engine::cloud {
 
@@ -159,7 +160,7 @@ void HttpCloudClient::Finish(long status, int curlCode, const std::string& curlE
     pending_.Fail(
         id, {ErrorCode::ServiceUnavailable, curlError.empty() ? std::string(curl_easy_strerror(code)) : curlError, {}});
   } else {
-    nlohmann::json answer = nlohmann::json::parse(t->answer, nullptr, false);
+    nlohmann::json answer = ParseJson(t->answer, "the cloud's answer to " + t->job.path);
     if (status != 200) {
       std::string message = "HTTP status " + std::to_string(status);
       if (answer.is_object() && answer.contains("message") && answer["message"].is_string())

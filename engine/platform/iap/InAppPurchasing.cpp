@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
@@ -139,7 +140,7 @@ void Catalog::Add(Product product) {
 bool Catalog::LoadFile(const std::string& path) {
   C().loaded = true;
   auto text = ReadFileBounded(path, kMaxCatalogBytes);
-  auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  auto j = text ? ParseJson(*text, path) : nlohmann::json();
   if (!j.is_object() || !j.contains("products") || !j["products"].is_array()) {
     Log::Error("IAP: cannot read the catalogue " + path);
     return false;
@@ -205,7 +206,7 @@ int Purchasing::ReceiptCount(const std::string& productId) {
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {
-    auto j = nlohmann::json::parse(line, nullptr, false);
+    auto j = ParseJson(line, ReceiptPath());
     if (j.is_object() && j.contains("product") && j["product"] == productId) ++n;
   }
   return n;

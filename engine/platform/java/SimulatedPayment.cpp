@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
@@ -65,7 +66,7 @@ struct PaymentState {
     nextOrder = 1;
     auto text = ReadFileBounded(InventoryPath(), kMaxFileBytes);
     if (!text) return;
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    auto doc = ParseJson(*text, InventoryPath());
     if (!doc.is_object()) {
       Log::Warning("[HostBridge] the payment inventory does not read; starting empty");
       return;
@@ -96,8 +97,9 @@ struct PaymentState {
 
 // The reported prices: the packed price file, re-written compactly; "{}" when it does not read.
 nlohmann::json PriceTable() {
-  auto text = ReadFileBounded(Application::assetPath() + "/android/" + kPriceFile, kMaxFileBytes);
-  auto doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+  std::string path = Application::assetPath() + "/android/" + kPriceFile;
+  auto text = ReadFileBounded(path, kMaxFileBytes);
+  auto doc = text ? ParseJson(*text, path) : nlohmann::json();
   if (!doc.is_object()) return nlohmann::json::object();
   return doc;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
@@ -39,7 +40,7 @@ bool IsPlayerId(const std::string& id) {
 std::string EnsureProfile(std::string& error) {
   std::string path = ProfilePath();
   if (auto text = ReadFileBounded(path, 64 * 1024)) {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
+    auto j = ParseJson(*text, path);
     if (j.is_object() && j.contains("playerId") && j["playerId"].is_string() &&
         IsPlayerId(j["playerId"].get<std::string>()))
       return j["playerId"].get<std::string>();

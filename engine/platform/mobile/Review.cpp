@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
@@ -37,7 +38,7 @@ Record Load() {
   Record r;
   auto text = ReadFileBounded(RecordPath(), 64 * 1024);
   if (!text) return r;
-  auto j = nlohmann::json::parse(*text, nullptr, false);
+  auto j = ParseJson(*text, RecordPath());
   if (!j.is_object()) {
     Log::Warning("Review: " + RecordPath() + " is damaged; starting afresh");
     return r;

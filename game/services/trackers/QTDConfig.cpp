@@ -30,7 +30,7 @@ nlohmann::ordered_json ReadObject(const std::string& json) {
     engine::Log::Error("Load QConfigFile: not a JSON object" + (error.empty() ? "" : ": " + error));
     return nullptr;
   }
-  return *j;
+  return std::move(*j);
 }
 
 }  // namespace

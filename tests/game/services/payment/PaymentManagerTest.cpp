@@ -37,14 +37,7 @@ class PaymentManager : public PaymentTest {
     plugin.Install();
     return Catalogue();
   }
-  VornakPaymentAndroidMgr* Catalogue() {
-    VornakPaymentMgr* facade = VornakPaymentMgr::Instance();
-    facade->Init(nullptr);
-    facade->AddProducts(GameStoreProduct("p1", E_GameStoreConsumable::Consumable));
-    facade->AddProducts(GameStoreProduct("n1", E_GameStoreConsumable::NonConsumable));
-    facade->SetEnvironment();
-    return VornakPaymentAndroidMgr::Instance();
-  }
+  VornakPaymentAndroidMgr* Catalogue() { return StartTwoProductCatalogue(); }
   ScriptedPaymentPlugin plugin;
 };
 

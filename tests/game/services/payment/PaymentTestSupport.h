@@ -30,6 +30,18 @@ inline void ResetPublisherServices() {
   engine::MobileServices::Reset();
 }
 
+/// The payment facade started with a catalogue of a consumable "p1" and a non-consumable "n1";
+/// on Android, the Java payment manager it made.
+inline com::zorbel::vornaks::VornakPaymentAndroidMgr* StartTwoProductCatalogue() {
+  using namespace com::zorbel::vornaks;
+  VornakPaymentMgr* facade = VornakPaymentMgr::Instance();
+  facade->Init(nullptr);
+  facade->AddProducts(GameStoreProduct("p1", E_GameStoreConsumable::Consumable));
+  facade->AddProducts(GameStoreProduct("n1", E_GameStoreConsumable::NonConsumable));
+  facade->SetEnvironment();
+  return VornakPaymentAndroidMgr::Instance();
+}
+
 /// The payment plug-in as a test scripts it: every call is recorded; GetNetworkAndIMEI answers
 /// `network`; answers to the game are sent by the test itself.
 struct ScriptedPaymentPlugin {
