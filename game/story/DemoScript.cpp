@@ -124,6 +124,9 @@ const std::string& DemoScript::Row() const {
 void DemoScript::CreatePicture(const std::string& templateName) {
   GameObject* picture = Instantiate(templateName, transform());
   AGo = picture;
+  // The picture's sound cues play through the scene's audio object.
+  Aev = picture ? picture->GetComponentInChildren<::AnimationEvent>(true) : nullptr;
+  if (Aev) Aev->AdcObj = AudioObj;
   ani = picture ? picture->GetComponentInChildren<Animator>(true) : nullptr;
 }
 
