@@ -112,11 +112,16 @@ void StartUp::Start() {
     Pvc->AppLanguage = static_cast<int>(language);
   }
 
-  // 8. The debug drop-down follows the language (its handler writes the same value back).
+  // 8. The debug drop-down follows the language (its handler writes the same value back). A
+  // stored value outside the six languages reads as English and stays in the global state as it
+  // was stored: the drop-down shows English without its handler running.
   LangNo = language;
   if (DropD) {
     DropD->onValueChanged.Connect(this, [this](int) { OnValueChanged(DropD.get()); });
-    DropD->value(Pvc->AppLanguage);
+    if (Pvc->AppLanguage == static_cast<int>(language))
+      DropD->value(Pvc->AppLanguage);
+    else
+      DropD->SetValueWithoutNotify(static_cast<int>(language));
   }
 
   // 9. Logo, or the debug window.
