@@ -5,6 +5,7 @@
 #include "core/AudioControllor.h"
 #include "core/FadeControllor.h"
 #include "core/PublicValeSc.h"
+#include "core/SaveData.h"
 #include "core/StartUp.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -245,9 +246,9 @@ void BattleMain::EnemyTurnInit() {
 }
 
 void BattleMain::CountWin(int stage) {
-  std::string key = "winCount" + std::to_string(stage);
+  std::string key = SaveData::WinCount(stage);
   engine::PlayerPrefs::SetInt(key, engine::PlayerPrefs::GetInt(key, 0) + 1);
-  engine::PlayerPrefs::SetInt("winCount_sum", engine::PlayerPrefs::GetInt("winCount_sum", 0) + 1);
+  engine::PlayerPrefs::SetInt(SaveData::WinCountSum, engine::PlayerPrefs::GetInt(SaveData::WinCountSum, 0) + 1);
 }
 
 void BattleMain::PlayerWin() {

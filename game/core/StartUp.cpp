@@ -4,6 +4,7 @@
 
 #include "core/FadeControllor.h"
 #include "core/PublicValeSc.h"
+#include "core/SaveData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -102,8 +103,8 @@ void StartUp::Start() {
 
   // 7. The language: the stored choice, else the device's.
   LanguageNo language;
-  if (PlayerPrefs::HasKey("LanguageData")) {
-    Pvc->AppLanguage = PlayerPrefs::GetInt("LanguageData");
+  if (PlayerPrefs::HasKey(SaveData::LanguageData)) {
+    Pvc->AppLanguage = PlayerPrefs::GetInt(SaveData::LanguageData);
     Log::Info("SaveData Found! : " + std::to_string(Pvc->AppLanguage));
     language = static_cast<LanguageNo>(Pvc->LanguageColumn());
   } else {

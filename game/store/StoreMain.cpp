@@ -1,5 +1,6 @@
 #include "store/StoreMain.h"
 
+#include "core/SaveData.h"
 #include "core/StartUp.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -98,7 +99,7 @@ void StoreMain::Purchased(int n) {
   const std::string key = ItemKey(n);
   AdsFalse = PlayerPrefs::GetInt(key, 0) + 1;
   PlayerPrefs::SetInt(key, AdsFalse);
-  PlayerPrefs::SetInt("C_sv_00_rc", 1);
+  PlayerPrefs::SetInt(SaveData::AdsRemoveRecord, 1);
   Debug::Log("Item" + std::to_string(n) + "を購入");
   PlayerPrefs::Save();
   if (playfab)
