@@ -9,6 +9,7 @@
 #include "core/StartUp.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/mobile/Analytics.h"
 #include "store/GameAdManager.h"
@@ -247,8 +248,9 @@ void BattleMain::EnemyTurnInit() {
 
 void BattleMain::CountWin(int stage) {
   std::string key = SaveData::WinCount(stage);
-  engine::PlayerPrefs::SetInt(key, engine::PlayerPrefs::GetInt(key, 0) + 1);
-  engine::PlayerPrefs::SetInt(SaveData::WinCountSum, engine::PlayerPrefs::GetInt(SaveData::WinCountSum, 0) + 1);
+  engine::PlayerPrefs::SetInt(key, engine::SaturatingIncrement(engine::PlayerPrefs::GetInt(key, 0)));
+  engine::PlayerPrefs::SetInt(SaveData::WinCountSum,
+                              engine::SaturatingIncrement(engine::PlayerPrefs::GetInt(SaveData::WinCountSum, 0)));
 }
 
 void BattleMain::PlayerWin() {

@@ -4,6 +4,7 @@
 #include "core/StartUp.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "store/PlayFabManager.h"
@@ -97,7 +98,7 @@ void StoreMain::Update() {
 
 void StoreMain::Purchased(int n) {
   const std::string key = ItemKey(n);
-  AdsFalse = PlayerPrefs::GetInt(key, 0) + 1;
+  AdsFalse = engine::SaturatingIncrement(PlayerPrefs::GetInt(key, 0));
   PlayerPrefs::SetInt(key, AdsFalse);
   PlayerPrefs::SetInt(SaveData::AdsRemoveRecord, 1);
   Debug::Log("Item" + std::to_string(n) + "を購入");
