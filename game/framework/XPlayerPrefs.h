@@ -21,6 +21,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/SaveData.h"
 #include "engine/core/Math.h"
 #include "framework/Singleton.h"
 
@@ -167,7 +168,7 @@ class XPlayerPrefs {
   static void Reset();
 
  private:
-  static constexpr const char* SaveFileName = "xplayerprefs.sav";
+  static constexpr const char* SaveFileName = SaveData::PreferenceFile;
   static std::string GetSaveDirectory();
   static std::string GetSavePath();
   static void PreCheckSaveData();
