@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
+
 #include "CloudTestSupport.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/cloud/EmbeddedCloud.h"
 
@@ -65,6 +68,61 @@ TEST_F(EmbeddedCloudTest, AJourneyOfRequestsIsAnsweredInOrderOnLaterFrames) {
   for (auto& e : h.Events("cloud"))
     if (e.contains("outcome")) ++outcomes;
   EXPECT_EQ(outcomes, 4);
+}
+
+TEST_F(EmbeddedCloudTest, ANewDatabaseStartsWithTheTitleDataDefaultsAndKeepsTheOperatorsValues) {
+  {
+    std::string error;
+    auto direct = CloudDatabase::Open(db(), error);
+    ASSERT_TRUE(direct) << error;
+    ASSERT_TRUE(direct->SetTitleData("reviewWinCount", "7"));
+  }
+  EmbeddedCloudClient client(db(), std::chrono::milliseconds(5000),
+                             {{"reviewWinCount", "5"}, {"reviewStageIndex", "1"}});
+  std::map<std::string, std::string> title;
+  client.LoginWithAndroidDeviceID(
+      Device(), [&](auto&) { a.log.push_back("login"); }, a.Error("login"));
+  client.GetTitleData(
+      {"reviewWinCount", "reviewStageIndex"},
+      [&](const std::map<std::string, std::string>& r) {
+        title = r;
+        a.log.push_back("title");
+      },
+      a.Error("title"));
+  ASSERT_TRUE(StepUntilReal(h, [&] { return a.log.size() == 2; }));
+  EXPECT_EQ(a.log, (std::vector<std::string>{"login", "title"}));
+  EXPECT_EQ(title, (std::map<std::string, std::string>{{"reviewStageIndex", "1"}, {"reviewWinCount", "7"}}));
+}
+
+TEST_F(EmbeddedCloudTest, ADamagedDefaultsFileIsLoggedAndGivesWhatItCan) {
+  using Map = std::map<std::string, std::string>;
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+    Map expected;
+  } cases[] = {
+      {"no file", nullptr, {}},
+      {"not JSON", "{\"title_data\": {", {}},
+      {"no title_data object", R"({"title_data": ["reviewWinCount"]})", {}},
+      {"a value that is not a text",
+       R"({"title_data": {"reviewWinCount": 5, "reviewStageIndex": "1"}})",
+       {{"reviewStageIndex", "1"}}},
+  };
+  const std::string saved = engine::Application::assetPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::testing::TempDir assets;
+    if (c.text) {
+      ASSERT_TRUE(engine::MakeDirectories(assets.path() + "/cloud"));
+      std::ofstream(assets.path() + "/cloud/title_data.json") << c.text;
+    }
+    engine::Application::SetAssetPath(assets.path());
+    size_t before = h.logs.size();
+    EXPECT_EQ(TitleDataDefaults(), c.expected);
+    ASSERT_EQ(h.logs.size(), before + 1);
+    EXPECT_EQ(h.logs.back().first, engine::LogLevel::Error);
+  }
+  engine::Application::SetAssetPath(saved);
 }
 
 TEST_F(EmbeddedCloudTest, DataRequestsBeforeALoginFail) {

@@ -201,6 +201,26 @@ TEST_F(PlayFabTest, TheTitleDataTakesEachNumberAndLogsWhatItCannotUse) {
   EXPECT_EQ(field, -12);
 }
 
+TEST_F(PlayFabTest, TheCloudsDefaultTitleDataHoldEveryKeyWithTheGamesOwnValues) {
+  auto defaults = engine::cloud::TitleDataDefaults();
+  EXPECT_EQ(defaults.size(), PlayFabTitleData::Keys.size());
+  std::map<std::string, std::string> other;
+  for (const std::string& key : PlayFabTitleData::Keys) other[key] = "-1";
+  PlayFabTitleData read;
+  read.Parse(other);
+  read.Parse(defaults);
+  EXPECT_EQ(Errors(), std::vector<std::string>{}) << "every key is there and a number";
+  const PlayFabTitleData builtIn;
+  EXPECT_EQ(read.rewardAdsAdmob, builtIn.rewardAdsAdmob);
+  EXPECT_EQ(read.rewardAdsHost, builtIn.rewardAdsHost);
+  EXPECT_EQ(read.rewardAdsPangle, builtIn.rewardAdsPangle);
+  EXPECT_EQ(read.interAdsAdmob, builtIn.interAdsAdmob);
+  EXPECT_EQ(read.interAdsPangle, builtIn.interAdsPangle);
+  EXPECT_EQ(read.interstitialAdsInterval, builtIn.interstitialAdsInterval);
+  EXPECT_EQ(read.reviewWinCount, builtIn.reviewWinCount);
+  EXPECT_EQ(read.reviewStageIndex, builtIn.reviewStageIndex);
+}
+
 TEST_F(PlayFabTest, UpdatesSendTheirRecordsAndFailuresAreLogged) {
   auto* api = manager->api.get();
   api->UpdateUserDataOnPurchase("adsItem2", 2);
