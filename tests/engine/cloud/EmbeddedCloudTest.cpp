@@ -1,5 +1,5 @@
 // The embedded back-end's client: answers on the main thread in later frames and in order,
-// the session, an unreachable file, a time-out and a client that goes away.
+// the session, the title-data defaults, an unreachable file, a time-out and a client that goes away.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -28,7 +28,9 @@ TEST_F(EmbeddedCloudTest, AJourneyOfRequestsIsAnsweredInOrderOnLaterFrames) {
     ASSERT_TRUE(direct) << error;
     ASSERT_TRUE(direct->SetTitleData("reviewWinCount", "7"));
   }
-  EmbeddedCloudClient client(db(), std::chrono::milliseconds(5000));
+  // The client seeds the title data with its defaults, where no value is set.
+  EmbeddedCloudClient client(db(), std::chrono::milliseconds(5000),
+                             {{"reviewWinCount", "5"}, {"reviewStageIndex", "1"}});
   LoginResult login;
   GetUserDataResult user;
   std::map<std::string, std::string> title;
@@ -62,36 +64,12 @@ TEST_F(EmbeddedCloudTest, AJourneyOfRequestsIsAnsweredInOrderOnLaterFrames) {
   EXPECT_EQ(client.accountId(), login.PlayFabId);
   ASSERT_EQ(user.Data.size(), 1u);
   EXPECT_EQ(user.Data["adsItem1"].Value, "2");
-  EXPECT_EQ(title, (std::map<std::string, std::string>{{"reviewWinCount", "7"}}));
+  EXPECT_EQ(title, (std::map<std::string, std::string>{{"reviewStageIndex", "1"}, {"reviewWinCount", "7"}}));
   // Each request and its outcome are traced.
   int outcomes = 0;
   for (auto& e : h.Events("cloud"))
     if (e.contains("outcome")) ++outcomes;
   EXPECT_EQ(outcomes, 4);
-}
-
-TEST_F(EmbeddedCloudTest, ANewDatabaseStartsWithTheTitleDataDefaultsAndKeepsTheOperatorsValues) {
-  {
-    std::string error;
-    auto direct = CloudDatabase::Open(db(), error);
-    ASSERT_TRUE(direct) << error;
-    ASSERT_TRUE(direct->SetTitleData("reviewWinCount", "7"));
-  }
-  EmbeddedCloudClient client(db(), std::chrono::milliseconds(5000),
-                             {{"reviewWinCount", "5"}, {"reviewStageIndex", "1"}});
-  std::map<std::string, std::string> title;
-  client.LoginWithAndroidDeviceID(
-      Device(), [&](auto&) { a.log.push_back("login"); }, a.Error("login"));
-  client.GetTitleData(
-      {"reviewWinCount", "reviewStageIndex"},
-      [&](const std::map<std::string, std::string>& r) {
-        title = r;
-        a.log.push_back("title");
-      },
-      a.Error("title"));
-  ASSERT_TRUE(StepUntilReal(h, [&] { return a.log.size() == 2; }));
-  EXPECT_EQ(a.log, (std::vector<std::string>{"login", "title"}));
-  EXPECT_EQ(title, (std::map<std::string, std::string>{{"reviewStageIndex", "1"}, {"reviewWinCount", "7"}}));
 }
 
 TEST_F(EmbeddedCloudTest, ADamagedDefaultsFileIsLoggedAndGivesWhatItCan) {

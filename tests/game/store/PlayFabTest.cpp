@@ -211,14 +211,10 @@ TEST_F(PlayFabTest, TheCloudsDefaultTitleDataHoldEveryKeyWithTheGamesOwnValues) 
   read.Parse(defaults);
   EXPECT_EQ(Errors(), std::vector<std::string>{}) << "every key is there and a number";
   const PlayFabTitleData builtIn;
-  EXPECT_EQ(read.rewardAdsAdmob, builtIn.rewardAdsAdmob);
-  EXPECT_EQ(read.rewardAdsHost, builtIn.rewardAdsHost);
-  EXPECT_EQ(read.rewardAdsPangle, builtIn.rewardAdsPangle);
-  EXPECT_EQ(read.interAdsAdmob, builtIn.interAdsAdmob);
-  EXPECT_EQ(read.interAdsPangle, builtIn.interAdsPangle);
-  EXPECT_EQ(read.interstitialAdsInterval, builtIn.interstitialAdsInterval);
-  EXPECT_EQ(read.reviewWinCount, builtIn.reviewWinCount);
-  EXPECT_EQ(read.reviewStageIndex, builtIn.reviewStageIndex);
+  using T = PlayFabTitleData;
+  for (int T::*field : {&T::rewardAdsAdmob, &T::rewardAdsHost, &T::rewardAdsPangle, &T::interAdsAdmob,
+                        &T::interAdsPangle, &T::interstitialAdsInterval, &T::reviewWinCount, &T::reviewStageIndex})
+    EXPECT_EQ(read.*field, builtIn.*field);
 }
 
 TEST_F(PlayFabTest, UpdatesSendTheirRecordsAndFailuresAreLogged) {
