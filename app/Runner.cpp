@@ -14,6 +14,7 @@
 #include "app/DesktopSession.h"
 #include "app/FrameReport.h"
 #include "app/InputScript.h"
+#include "app/RunSummary.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -77,6 +78,9 @@ std::string UsageText() {
       "                            frame) and the renderer's counters\n"
       "  --draw-every-frame        headless: draw every frame off-screen, as a window would\n"
       "  --start-report            print when the first frame and the title were shown\n"
+      "  --verbose                 show every log line on the terminal (default: warnings and errors;\n"
+      "                            every line goes to DATA_DIR/velmora.log and the trace)\n"
+      "  --summary                 print the run's scenes, duels, score and files at its end\n"
       "  --help                    this text\n";
   for (auto& f : engine::CommandLine::Flags()) {
     std::string name = "  " + f.name + (f.takesValue() ? " " + f.valueName : "");
@@ -107,6 +111,10 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
       o.drawEveryFrame = true;
     else if (a == "--start-report")
       o.startReport = true;
+    else if (a == "--verbose")
+      o.verbose = true;
+    else if (a == "--summary")
+      o.summary = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else if (a == "--fullscreen")
@@ -178,10 +186,18 @@ void UseInstalledAssets() {
   engine::Application::SetAssetPath(installed.string());
   engine::Application::SetAssetOverlayPath("");
 }
+
+// Every log line goes to the run's log file in the data directory, beside those of the last runs
+// (the terminal shows warnings and errors, or every line with --verbose).
+void StartRunLog(const std::string& dataDir) {
+  std::string path = dataDir + "/velmora.log";
+  if (!engine::Log::OpenFile(path)) engine::Log::Warning("cannot write the log file " + path);
+}
 }  // namespace
 
 int Run(const RunOptions& o) {
   using namespace engine;
+  Log::SetConsoleLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
   UseInstalledAssets();
   std::vector<InputStep> steps;
   if (!o.inputFile.empty()) {
@@ -237,6 +253,7 @@ int Run(const RunOptions& o) {
   std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
   if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
   Application::SetPersistentDataPath(dataDir);
+  StartRunLog(dataDir);
   Application::SetPlatform(o.platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop);
   Application::SetSystemLanguageTag(o.systemLanguage.empty() ? Application::LanguageTagFromLocale() : o.systemLanguage);
   Application::SetHasWindow(window != nullptr);
@@ -264,6 +281,8 @@ int Run(const RunOptions& o) {
   }
 
   int exitCode = 0;
+  std::optional<RunSummary> summary;
+  if (o.summary) summary.emplace();
   {
     Engine engine;
     renderer.Install(engine);
@@ -346,8 +365,10 @@ int Run(const RunOptions& o) {
     Trace::Emit("final", {{"scene", SceneManager::GetActiveScene().name},
                           {"settings", PlayerPrefs::Snapshot()},
                           {"state", Trace::State()}});
+    if (summary) std::fputs(summary->Text(dataDir, Log::filePath()).c_str(), stdout);
   }
   Trace::Close();
+  Log::CloseFile();
   return exitCode;
 }
 

@@ -86,6 +86,8 @@ void GameAdManager::RequestAds() {
 }
 
 void GameAdManager::FetchAdConfig() {
+  // Without the publisher's service the built-in settings stay in force.
+  if (!TarvoAdAdc::ServiceConfigured()) return;
   VornaksTrackerMgr* trackers = VornaksTrackerMgr::Instance();
   std::string channel = trackers ? trackers->GetChannelID() : "tarvo8";
   engine::Ref<GameAdManager> self(this);

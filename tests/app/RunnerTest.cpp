@@ -69,7 +69,7 @@ TEST_F(RunnerTest, HelpListsEveryOption) {
   auto r = RunVelmora("--help");
   EXPECT_EQ(r.code, 0);
   for (const char* opt : {"--headless", "--frames", "--until-scene", "--seed", "--data-dir", "--platform",
-                          "--system-language", "--input", "--trace"})
+                          "--system-language", "--input", "--trace", "--verbose", "--summary"})
     EXPECT_NE(r.output.find(opt), std::string::npos) << opt;
 }
 

@@ -20,8 +20,10 @@ const char* kUsage =
     "  clear-user ACCOUNT KEY            remove a record\n"
     "  title-data                        list the title data\n"
     "  set-title KEY VALUE               set a title-data value\n"
-    "  clear-title KEY                   remove a title-data value\n"
-    "The database is DIR/cloud.sqlite (default DIR: the game's data directory).\n";
+    "  clear-title KEY                   remove a title-data value (for good: the defaults do not bring it back)\n"
+    "The database is DIR/cloud.sqlite (default DIR: the game's data directory). The game gives a\n"
+    "database its default title data (assets/cloud/title_data.json) once, at its first start there,\n"
+    "only where no value is set: values set here win.\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "velmora-cloud: %s\n", message.c_str());

@@ -1,8 +1,12 @@
 #include "engine/platform/cloud/CloudClient.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/cloud/EmbeddedCloud.h"
 #include "engine/platform/cloud/HttpCloud.h"
@@ -56,10 +60,33 @@ std::string DatabasePath() {
   return s.databasePath.empty() ? Application::persistentDataPath() + "/cloud.sqlite" : s.databasePath;
 }
 
+std::map<std::string, std::string> TitleDataDefaults() {
+  const std::string path = Application::assetPath() + "/cloud/title_data.json";
+  std::map<std::string, std::string> out;
+  auto text = ReadFileBounded(path, 64 * 1024);
+  if (!text) {
+    Log::Error("cloud: cannot read the default title data " + path);
+    return out;
+  }
+  auto doc = ParseJson(*text, path);
+  auto data = doc.is_object() ? doc.find("title_data") : doc.end();
+  if (data == doc.end() || !data->is_object()) {
+    Log::Error("cloud: " + path + " has no \"title_data\" object; no default title data");
+    return out;
+  }
+  for (auto& [key, value] : data->items()) {
+    if (value.is_string())
+      out[key] = value.get<std::string>();
+    else
+      Log::Error("cloud: the default title data \"" + key + "\" in " + path + " is not a text; left out");
+  }
+  return out;
+}
+
 std::unique_ptr<CloudClient> MakeClient() {
   const ClientSettings& s = Settings();
   if (!s.baseUrl.empty()) return std::make_unique<HttpCloudClient>(s.baseUrl, s.timeout);
-  return std::make_unique<EmbeddedCloudClient>(DatabasePath(), s.timeout);
+  return std::make_unique<EmbeddedCloudClient>(DatabasePath(), s.timeout, TitleDataDefaults());
 }
 
 void RegisterCommandLine() {

@@ -6,6 +6,11 @@
 // in transactions, so a request writes all of its records or none. A database held by another
 // connection is waited for up to the busy time-out, then the call fails with ServiceUnavailable.
 // One object is used from one thread at a time.
+//
+// Title data can be seeded with defaults (the game's own values): each default key is written
+// at most once per database, and only where no value is set, so that what the operators set
+// wins and a key they clear stays cleared (title_data_seeded remembers the keys already seeded
+// or cleared).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -74,8 +79,11 @@ class CloudDatabase {
   Outcome<std::map<std::string, std::string>> GetTitleData(const std::vector<std::string>& keys);
   /// Sets a title-data value (operators).
   Outcome<Done> SetTitleData(const std::string& key, const std::string& value);
-  /// Removes a title-data value (operators).
+  /// Removes a title-data value (operators); a later seeding does not bring it back.
   Outcome<Done> DeleteTitleData(const std::string& key);
+  /// Writes the defaults of the keys never seeded or cleared in this database, where no value
+  /// is set (all or none); returns how many values were written.
+  Outcome<int> SeedTitleData(const std::map<std::string, std::string>& defaults);
   /// Every account, oldest first.
   Outcome<std::vector<AccountRow>> ListAccounts();
   /// The account with that identifier, or the one of that device identifier.

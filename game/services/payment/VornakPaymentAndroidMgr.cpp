@@ -78,7 +78,7 @@ void VornakPaymentAndroidMgr::Awake() {
 
 std::optional<JavaObject> VornakPaymentAndroidMgr::Bridge(const std::string& forMethod) {
   if (engine::Application::platform() != engine::RuntimePlatform::Android) {
-    Log::Warning("[VornaksPaymentAndroidMgr] no Java payment plug-in on this platform; " + forMethod + " skipped");
+    Log::Info("[VornaksPaymentAndroidMgr] no Java payment plug-in on this platform; " + forMethod + " skipped");
     return std::nullopt;
   }
   if (!mBridgeInstance.isNull()) return mBridgeInstance;

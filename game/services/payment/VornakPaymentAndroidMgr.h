@@ -4,7 +4,7 @@
 // engine messages (OnRequestPurchaseCallback, OnProcessPurchaseCallback, OnPurchaseFailedCallback,
 // OnRestoreCallback, OnPriceGetCallback, OnLoginComplete, OnLoginFailed).
 //
-// Java is called only on the Android platform; elsewhere a call is skipped with a warning and a
+// Java is called only on the Android platform; elsewhere a call is skipped with a note (info) and a
 // purchase completes at once for a catalogue product (the desktop path). One purchase is in flight
 // at a time: a request that arrives meanwhile fails at once with kPurchaseInFlight, and the waiting
 // purchase keeps its callbacks. Answers are outside input: malformed ones are failures or are

@@ -57,6 +57,18 @@ std::string TarvoAdAdc::TrimTrailing(std::string body) {
   return body;
 }
 
+bool TarvoAdAdc::ServiceConfigured() {
+  if (!GameConsts::settings().serviceHost.empty()) return true;
+  static bool noted = false;
+  if (!noted) {
+    noted = true;
+    engine::Log::Info(
+        "[TarvoAdAdc] no publisher web service is set (\"service_host\" in services/publisher.json, or "
+        "--feed-host): the games feed and the remote advert settings are skipped; the built-in advert settings stay");
+  }
+  return false;
+}
+
 std::string TarvoAdAdc::EndpointUrl(const std::vector<std::pair<std::string, std::string>>& query) {
   std::string host = GameConsts::settings().serviceHost;
   while (!host.empty() && host.back() == '/') host.pop_back();

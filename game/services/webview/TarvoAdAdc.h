@@ -28,6 +28,10 @@ class TarvoAdAdc {
   static constexpr size_t kMaxPictureBytes = 8u << 20;
   static constexpr int kMaxPictureSide = 4096;
 
+  /// Whether the publisher's web service is set (publisher.json's "service_host" or
+  /// --feed-host). None is a choice: the feed and the remote advert settings are then not asked
+  /// for, and the first query that finds none says so in one info line.
+  [[nodiscard]] static bool ServiceConfigured();
   /// The service's address: the host setting, "/ads/?" and the query pairs in order, each value
   /// escaped.
   [[nodiscard]] static std::string EndpointUrl(const std::vector<std::pair<std::string, std::string>>& query);

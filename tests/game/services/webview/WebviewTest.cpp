@@ -171,6 +171,19 @@ TEST_F(Webview, EveryFailureOfTheFeedClosesThePanelOnceAndSaysWhichFailureItWas)
   EXPECT_EQ(feed.Feeds().size(), std::size(cases) + 2) << "one request per showing, none without a host";
 }
 
+TEST_F(Webview, WithoutAPublisherServiceThePanelIsNotMadeAndClosesAtOnce) {
+  GameConsts::settings().serviceHost.clear();
+  closes = 0;
+  SimpleWebview::ShowWebviewInformation("com.velmora.game", "tarvo8", RuntimePlatform::Android, [this] { ++closes; });
+  EXPECT_EQ(closes, 1);
+  h().Step(10);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(h().Events("http").empty());
+  EXPECT_EQ(GameObject::Find("VXWebviewInformation"), nullptr);
+  for (auto& [level, text] : h().logs) EXPECT_EQ(level, engine::LogLevel::Info) << text;
+  EXPECT_TRUE(feed.Feeds().empty());
+}
+
 TEST_F(Webview, WithoutNetworkThePanelClosesWithoutARequest) {
   engine::Application::SetInternetReachable(false);
   EXPECT_EQ(Show(Url()), nullptr) << "closed at once";
