@@ -129,4 +129,16 @@ TEST_F(PaymentJourney, OnTheDesktopTheFakeStoreDialogAnswers) {
   EXPECT_TRUE(EventsOfType(lines, "plugin_call").empty());
 }
 
+TEST_F(PaymentJourney, OnTheDesktopRestoreSaysItIsNotAvailable) {
+  auto r = Play(
+      "wait-object PaymentDemo_BTN\ntap PaymentDemo_BTN\nwait-scene PaymentDemo\nwait 10\n"
+      "tap Restore_BTN\nwait 60\n",
+      "");
+  ASSERT_EQ(r.code, 0) << r.output;
+  auto lines = ReadJsonLines(trace());
+  EXPECT_TRUE(Logged(lines, "[PaymentDemo] restoring"));
+  EXPECT_TRUE(Logged(lines, "[PaymentDemo] restore failed: not available on this platform"));
+  EXPECT_TRUE(EventsOfType(lines, "plugin_call").empty());
+}
+
 }  // namespace
