@@ -187,6 +187,7 @@ void UseInstalledAssets() {
 class StopSignals {
  public:
   explicit StopSignals(bool install) {
+    received_ = 0;
     if (!install) return;
     struct sigaction action {};
     action.sa_handler = [](int sig) { received_ = sig; };

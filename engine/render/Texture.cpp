@@ -38,9 +38,9 @@ constexpr int kMaxJpegScans = 100;
 
 // JPEG: the segments are walked as libjpeg walks them up to the first frame header (SOFn), whose
 // size and component count decide the allocation (grey, YCbCr or CMYK only). The picture must be
-// whole: an end-of-image marker after the first scan (a cut file would otherwise decode into a
-// grey picture), with at most kMaxJpegScans scans. Markers that are not FF bytes where a segment should start end the
-// walk.
+// whole, with an end-of-image marker after the first scan (a cut file would otherwise decode into
+// a grey picture), and have at most kMaxJpegScans scans. Anything but an FF byte where a segment
+// should start ends the walk.
 std::optional<PictureHeader> JpegHeader(const uint8_t* p, size_t n) {
   if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return std::nullopt;
   std::optional<PictureHeader> frame;
