@@ -1,11 +1,13 @@
 #include "app/Runner.h"
 
 #include <SDL2/SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -193,6 +195,51 @@ void StartRunLog(const std::string& dataDir) {
   std::string path = dataDir + "/velmora.log";
   if (!engine::Log::OpenFile(path)) engine::Log::Warning("cannot write the log file " + path);
 }
+
+// SIGTERM and SIGINT end a headless run the way closing the window ends a windowed one: the frame
+// under way finishes, then the quit path runs. (A window gets them from SDL as a quit event.) A
+// second signal while quitting ends the process at once.
+class StopSignals {
+ public:
+  explicit StopSignals(bool install) {
+    received_ = 0;
+    if (!install) return;
+    struct sigaction action {};
+    action.sa_handler = [](int sig) { received_ = sig; };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int sig : {SIGTERM, SIGINT}) installed_ |= sigaction(sig, &action, nullptr) == 0;
+  }
+  ~StopSignals() {
+    if (!installed_) return;
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  /// The signal that asked the run to stop, or 0.
+  [[nodiscard]] static int received() { return received_; }
+
+ private:
+  static inline volatile std::sig_atomic_t received_ = 0;
+  bool installed_ = false;
+};
+
+// Opens the trace file; a file that cannot be written ends the run before it starts.
+bool OpenTrace(const std::string& file) {
+  std::string error;
+  if (file.empty() || engine::Trace::Open(file, &error)) return true;
+  std::fprintf(stderr, "velmora: cannot write trace %s: %s\n", file.c_str(), error.c_str());
+  return false;
+}
+
+// Closes the trace file; a trace that lost lines makes a run that went well fail with 2.
+int CloseTrace(const std::string& file, int exitCode) {
+  engine::Trace::Close();
+  if (file.empty() || engine::Trace::WriteError().empty()) return exitCode;
+  std::fprintf(stderr, "velmora: the trace %s is incomplete: %s\n", file.c_str(), engine::Trace::WriteError().c_str());
+  return exitCode != 0 ? exitCode : 2;
+}
 }  // namespace
 
 int Run(const RunOptions& o) {
@@ -214,10 +261,7 @@ int Run(const RunOptions& o) {
     }
     steps = std::move(*parsed);
   }
-  if (!o.traceFile.empty() && !Trace::Open(o.traceFile)) {
-    std::fprintf(stderr, "velmora: cannot write trace %s\n", o.traceFile.c_str());
-    return 2;
-  }
+  if (!OpenTrace(o.traceFile)) return 2;
   if (!o.scene.empty() && !SceneManager::Exists(o.scene)) {
     std::fprintf(stderr, "velmora: unknown scene %s\n", o.scene.c_str());
     return 2;
@@ -284,6 +328,7 @@ int Run(const RunOptions& o) {
   std::optional<RunSummary> summary;
   if (o.summary) summary.emplace();
   {
+    StopSignals stopSignals(o.headless);
     Engine engine;
     renderer.Install(engine);
     engine.LoadSceneNow(o.scene.empty() ? "StartUp" : o.scene);
@@ -341,7 +386,7 @@ int Run(const RunOptions& o) {
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
         if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000));
       }
-      if (Application::quitRequested()) break;
+      if (Application::quitRequested() || StopSignals::received()) break;
     }
     if (o.frameReport) PrintFrameReport(samples, renderer.stats());
     for (auto& [frame, file] : o.screenshots)
@@ -351,7 +396,11 @@ int Run(const RunOptions& o) {
         captureFailed = true;
       }
     if (!o.untilScene.empty() && !reached && SceneManager::GetActiveScene().name == o.untilScene) reached = true;
-    if (const InputStep* s = player.current()) {
+    if (int sig = StopSignals::received()) {
+      Log::Info(std::string("stopped by ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT") + " at frame " +
+                std::to_string(framesRun) + ": quitting");
+      exitCode = 128 + sig;
+    } else if (const InputStep* s = player.current()) {
       Trace::Emit("input_error", {{"line", s->line}, {"text", s->text}});
       std::fprintf(stderr, "velmora: input script line %d never completed: %s\n", s->line, s->text.c_str());
       exitCode = 3;
@@ -367,7 +416,7 @@ int Run(const RunOptions& o) {
                           {"state", Trace::State()}});
     if (summary) std::fputs(summary->Text(dataDir, Log::filePath()).c_str(), stdout);
   }
-  Trace::Close();
+  exitCode = CloseTrace(o.traceFile, exitCode);
   Log::CloseFile();
   return exitCode;
 }

@@ -18,7 +18,7 @@ if [ "${1:-}" = report ]; then report_only=1; shift; fi
 seconds=${1:-600}
 jobs=${2:-6}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=${FUZZ_TARGETS:-"json settings xplayerprefs feed payment ad_config story csv input_script"}
+targets=${FUZZ_TARGETS:-"json settings xplayerprefs feed payment ad_config story csv input_script picture"}
 out="$build/fuzz-campaign-${seconds}s"
 
 report() {
