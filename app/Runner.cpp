@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/DataDirLock.h"
 #include "app/DesktopSession.h"
 #include "app/FrameReport.h"
 #include "app/InputScript.h"
@@ -178,6 +179,18 @@ void UseInstalledAssets() {
   engine::Application::SetAssetPath(installed.string());
   engine::Application::SetAssetOverlayPath("");
 }
+
+// One game at a time on a data directory: false (said on stderr) when another game holds it. A
+// lock that cannot be taken for another reason (a read-only directory) is logged and the game runs.
+bool HoldDataDirectory(const DataDirLock& lock, const std::string& dataDir) {
+  if (lock.busy()) {
+    std::fprintf(stderr, "velmora: the game is already running on %s (%s); close it or use another --data-dir\n",
+                 dataDir.c_str(), lock.problem().c_str());
+    return false;
+  }
+  if (!lock.held()) engine::Log::Warning("cannot lock the data directory: " + lock.problem());
+  return true;
+}
 }  // namespace
 
 int Run(const RunOptions& o) {
@@ -198,6 +211,10 @@ int Run(const RunOptions& o) {
     }
     steps = std::move(*parsed);
   }
+  std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
+  if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
+  DataDirLock lock(dataDir);
+  if (!HoldDataDirectory(lock, dataDir)) return 1;
   if (!o.traceFile.empty() && !Trace::Open(o.traceFile)) {
     std::fprintf(stderr, "velmora: cannot write trace %s\n", o.traceFile.c_str());
     return 2;
@@ -234,8 +251,6 @@ int Run(const RunOptions& o) {
   RenderSystem& renderer = window ? window->renderer() : *offscreen;
   if (o.drawEveryFrame) renderer.drawEveryFrame = true;
 
-  std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
-  if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
   Application::SetPersistentDataPath(dataDir);
   Application::SetPlatform(o.platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop);
   Application::SetSystemLanguageTag(o.systemLanguage.empty() ? Application::LanguageTagFromLocale() : o.systemLanguage);
