@@ -9,6 +9,10 @@
 //  - no opacity inside something with an opacity (the inner one replaces the outer one);
 //  - no stroke under a transform that stretches or skews (it draws the stroke evenly wide).
 // And each document rasterises, through the engine, to a picture with something in it.
+// Two more of its ways need the shapes' geometry and are not checked here: it draws a group's
+// opacity shape by shape (overlapping shapes of one such group belong in one path), and draws a
+// radial gradient in a shape's box round even when the box is not square (such gradients are in
+// user space, mapped onto the box by a gradientTransform).
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
