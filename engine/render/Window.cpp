@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -47,6 +48,7 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
     error = "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
+  ConfigureTouch();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display available: ") + SDL_GetError();
     return nullptr;
@@ -110,21 +112,74 @@ std::string Window::TakeScreenshot() {
   return path;
 }
 
+void Window::ConfigureTouch() {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+}
+
+Vector2 Window::FingerToScreen(float x, float y) const {
+  // SDL gives a finger as a share of the drawn picture; the mouse's coordinates span the same
+  // picture in the renderer's logical pixels (the window's own when it has none).
+  int w = 0, h = 0;
+  SDL_RenderGetLogicalSize(renderer_->sdl(), &w, &h);
+  if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+  return ToScreen(static_cast<int>(std::lround(x * static_cast<float>(w))),
+                  static_cast<int>(std::lround(y * static_cast<float>(h))));
+}
+
+bool Window::HandlePointerEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      // Mouse events SDL makes of a touch are left out: the finger itself is the pointer.
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (down && pointerOwner_ == PointerOwner::None) {
+        pointerOwner_ = PointerOwner::Mouse;
+        Input::FeedPointerDown(ToScreen(e.button.x, e.button.y));
+      } else if (!down && pointerOwner_ == PointerOwner::Mouse) {
+        pointerOwner_ = PointerOwner::None;
+        Input::FeedPointerUp(ToScreen(e.button.x, e.button.y));
+      }
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && pointerOwner_ != PointerOwner::Finger)
+        Input::FeedPointerMove(ToScreen(e.motion.x, e.motion.y));
+      return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Touches SDL makes of the mouse are left out: the mouse is the pointer already.
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
+      const bool mine = pointerOwner_ == PointerOwner::Finger && e.tfinger.touchId == pointerTouch_ &&
+                        e.tfinger.fingerId == pointerFinger_;
+      const Vector2 at = FingerToScreen(e.tfinger.x, e.tfinger.y);
+      if (e.type == SDL_FINGERDOWN && pointerOwner_ == PointerOwner::None) {
+        pointerOwner_ = PointerOwner::Finger;
+        pointerTouch_ = e.tfinger.touchId, pointerFinger_ = e.tfinger.fingerId;
+        Input::FeedPointerDown(at);
+      } else if (e.type == SDL_FINGERMOTION && mine) {
+        Input::FeedPointerMove(at);
+      } else if (e.type == SDL_FINGERUP && mine) {
+        pointerOwner_ = PointerOwner::None;
+        Input::FeedPointerUp(at);
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
 void Window::PollEvents(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (HandlePointerEvent(e)) continue;
     switch (e.type) {
       case SDL_QUIT:
         closed_ = true;
         Application::Quit();
         break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) Input::FeedPointerDown(ToScreen(e.button.x, e.button.y));
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) Input::FeedPointerUp(ToScreen(e.button.x, e.button.y));
-        break;
-      case SDL_MOUSEMOTION: Input::FeedPointerMove(ToScreen(e.motion.x, e.motion.y)); break;
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
         SDL_Keycode k = e.key.keysym.sym;
