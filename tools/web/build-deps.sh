@@ -136,11 +136,11 @@ refresh_source_lists() {
 # version whose files the mirror does not hold yet, so older versions are tried in turn.
 # Downloads the source files into $SRC_DIR and prints the version.
 resolve_source() {
-  local pkg="$1" versions=() v sorted=() i
-  mapfile -t versions < <(apt-cache "${APT_OPTS[@]}" showsrc --only-source "$pkg" 2>/dev/null |
+  local pkg="$1" candidates=() v sorted=() i
+  mapfile -t candidates < <(apt-cache "${APT_OPTS[@]}" showsrc --only-source "$pkg" 2>/dev/null |
     awk '/^Version:/ {print $2}' | sort -u)
-  [ ${#versions[@]} -gt 0 ] || die "no source package $pkg in the archive's lists"
-  for v in "${versions[@]}"; do # insertion sort, newest first, by Debian's version order
+  [ ${#candidates[@]} -gt 0 ] || die "no source package $pkg in the archive's lists"
+  for v in "${candidates[@]}"; do # insertion sort, newest first, by Debian's version order
     for ((i = ${#sorted[@]}; i > 0; i--)); do
       dpkg --compare-versions "$v" gt "${sorted[i - 1]}" || break
       sorted[i]="${sorted[i - 1]}"

@@ -46,7 +46,9 @@ std::string Hex(const unsigned char* bytes, size_t n) {
   return out;
 }
 
-bool InBrowser() { return EM_ASM_INT({ return typeof window == 'object' ? 1 : 0; }) != 0; }
+bool InBrowser() {
+  return EM_ASM_INT({ return typeof window == 'object' ? 1 : 0; }) != 0;
+}
 
 // A 2x2 RGBA picture written by another encoder (Python's zlib): red, green / blue, white at half alpha.
 const unsigned char kPng[] = {
@@ -58,9 +60,7 @@ const unsigned char kPng[] = {
 const char* kFont = "/fonts/NotoSansCJK-Regular.ttc";
 const char* kText = "Velmora 平手打ち 찰싹";
 
-Uint32 PixelAt(SDL_Surface* s, int x, int y) {
-  return static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
-}
+Uint32 PixelAt(SDL_Surface* s, int x, int y) { return static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x]; }
 
 void Zlib() {
   std::string text;
@@ -71,8 +71,9 @@ void Zlib() {
   std::string back(text.size(), '\0');
   uLongf backSize = back.size();
   ok = ok && uncompress(reinterpret_cast<Bytef*>(back.data()), &backSize, packed.data(), packedSize) == Z_OK;
-  Check("zlib compress and uncompress", ok && back == text && packedSize < text.size() / 20,
-        std::string(zlibVersion()) + ", " + std::to_string(text.size()) + " -> " + std::to_string(packedSize) + " bytes");
+  Check(
+      "zlib compress and uncompress", ok && back == text && packedSize < text.size() / 20,
+      std::string(zlibVersion()) + ", " + std::to_string(text.size()) + " -> " + std::to_string(packedSize) + " bytes");
 }
 
 void Pcre2() {
@@ -146,8 +147,9 @@ void Crypto() {
   unsigned char encoded[32] = {}, decoded[32] = {};
   int n = EVP_EncodeBlock(encoded, reinterpret_cast<const unsigned char*>("Velmora"), 7);
   int m = EVP_DecodeBlock(decoded, encoded, n);
-  Check("libcrypto Base64", std::string(reinterpret_cast<char*>(encoded), n) == "VmVsbW9yYQ==" && m == 9 &&
-                                std::memcmp(decoded, "Velmora", 7) == 0,
+  Check("libcrypto Base64",
+        std::string(reinterpret_cast<char*>(encoded), n) == "VmVsbW9yYQ==" && m == 9 &&
+            std::memcmp(decoded, "Velmora", 7) == 0,
         std::string(reinterpret_cast<char*>(encoded), n));
 }
 
@@ -159,8 +161,8 @@ void Digests() {
   char hex[SHA256_DIGEST_STRING_LENGTH] = {};
   const auto* abc = reinterpret_cast<const unsigned char*>("abc");
   Check("libmd MD5", std::string(MD5Data(abc, 3, hex)) == "900150983cd24fb0d6963f7d28e17f72");
-  Check("libmd SHA-256", std::string(SHA256Data(abc, 3, hex)) ==
-                             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  Check("libmd SHA-256",
+        std::string(SHA256Data(abc, 3, hex)) == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 void Json() {
@@ -311,7 +313,8 @@ void Images() {
   SDL_Surface* starRgba = star ? SDL_ConvertSurfaceFormat(star, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
   ok = starRgba && starRgba->w == 128 && starRgba->h == 128 && PixelAt(starRgba, 64, 64) == 0xffffffff &&
        (PixelAt(starRgba, 2, 2) >> 24) == 0;
-  Check("SDL2_image draws an SVG at a size", ok, star ? std::to_string(star->w) + "x" + std::to_string(star->h) : IMG_GetError());
+  Check("SDL2_image draws an SVG at a size", ok,
+        star ? std::to_string(star->w) + "x" + std::to_string(star->h) : IMG_GetError());
   SDL_FreeSurface(starRgba);
   SDL_FreeSurface(star);
   IMG_Quit();
@@ -337,7 +340,8 @@ void Audio() {
   int formats = Mix_Init(MIX_INIT_OGG);
   Check("SDL2_mixer decodes Ogg Vorbis", (formats & MIX_INIT_OGG) != 0, Mix_GetError());
   bool open = Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
-  Check("SDL2_mixer opens the audio device", open, std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "") + " " + Mix_GetError());
+  Check("SDL2_mixer opens the audio device", open,
+        std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "") + " " + Mix_GetError());
   if (!open) return;
   std::string decoders;
   for (int i = 0; i < Mix_GetNumChunkDecoders(); ++i) decoders += std::string(i ? " " : "") + Mix_GetChunkDecoder(i);
@@ -382,6 +386,10 @@ int main() {
   Audio();
   SDL_Quit();
   std::printf("%d passed, %d failed\n", passed, failed);
-  EM_ASM({ if (typeof document == 'object') document.title = UTF8ToString($0); }, failed ? "FAIL" : "PASS");
+  EM_ASM(
+      {
+        if (typeof document == 'object') document.title = UTF8ToString($0);
+      },
+      failed ? "FAIL" : "PASS");
   return failed ? 1 : 0;
 }
