@@ -38,6 +38,9 @@ struct RunOptions {
   bool verbose = false;
   /// Print a summary of the run at its end (scenes, duels, score, where the files are).
   bool summary = false;
+  /// Window: game frames stepped per displayed frame, each of the fixed 1/60 s (fast runs for
+  /// tests); 1 steps one frame of the time that passed.
+  int stepsPerFrame = 1;
 };
 
 /// Parses argv; on a bad option returns nullopt and sets error to a message naming it.

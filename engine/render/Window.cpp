@@ -64,6 +64,8 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
     return nullptr;
   }
   SDL_SetWindowMinimumSize(win->window_, 180, 320);
+  const char* video = SDL_GetCurrentVideoDriver();
+  win->sizedByPage_ = video && std::string(video) == "emscripten";
   win->renderer_ = RenderSystem::CreateForWindow(win->window_, error);
   if (!win->renderer_) return nullptr;
   win->lastRequestW_ = Screen::requestedWidth, win->lastRequestH_ = Screen::requestedHeight;
@@ -252,7 +254,7 @@ void Window::Present() {
                          static_cast<float>(usable.h) / static_cast<float>(h));
       w = static_cast<int>(static_cast<float>(w) * k), h = static_cast<int>(static_cast<float>(h) * k);
     }
-    if (!fullscreen_) SDL_SetWindowSize(window_, w, h);
+    if (!fullscreen_ && !sizedByPage_) SDL_SetWindowSize(window_, w, h);
   }
 }
 

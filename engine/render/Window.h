@@ -5,11 +5,10 @@
 // pixels with the origin at the bottom left. The screen is 1080 x 1920 until the game asks for
 // a resolution (Screen::SetResolution); from then on it is that resolution, as on a phone, and
 // the window scales it to its own size, so a swipe speed measured per screen width asks the same
-// share of the screen per frame of a mouse as of a finger on the phone. Keys: M mutes and unmutes the sound, F11 and Alt+Enter toggle
-// full screen, F12 writes a screenshot into the data directory, Escape is the phone's back
-// button (it reaches the game as KeyCode::Escape). Focus changes call OnApplicationFocus,
-// minimising and restoring call OnApplicationPause(true/false); closing the window asks the
-// application to quit.
+// share of the screen per frame of a mouse as of a finger on the phone. Keys: M mutes and unmutes the sound, F11 and
+// Alt+Enter toggle full screen, F12 writes a screenshot into the data directory, Escape is the phone's back button (it
+// reaches the game as KeyCode::Escape). Focus changes call OnApplicationFocus, minimising and restoring call
+// OnApplicationPause(true/false); closing the window asks the application to quit.
 //
 // Touch: the first finger on a touch screen is the primary pointer as well; it goes down, is
 // held, moves and lifts as the pointer. A second finger, a finger while the mouse button is held
@@ -80,6 +79,8 @@ class Window {
   std::unique_ptr<RenderSystem> renderer_;
   bool closed_ = false, minimized_ = false, fullscreen_ = false, focused_ = true;
   int lastRequestW_ = 0, lastRequestH_ = 0;
+  /// The window is a page's canvas, sized by the page (never resized to a requested resolution).
+  bool sizedByPage_ = false;
   int screenshotCount_ = 0;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The cloud client of a remote service over HTTP: JSON requests to a base URL, sent one at a
-// time in the order they were made, over libcurl driven from the frame loop (no thread of its
-// own). The protocol, all POST with a JSON body and a JSON answer:
+// time in the order they were made, through the engine's HTTP layer (engine::http: libcurl on
+// the desktop, the browser's fetch on the page), driven from the frame loop. The protocol, all POST with a JSON body
+// and a JSON answer:
 //
 //   /login            {"deviceId", "deviceModel", "createAccount"}
 //                     -> {"accountId": text, "newlyCreated": bool, "sessionTicket": text}
@@ -22,6 +23,7 @@
 
 #include "engine/platform/cloud/CloudClient.h"
 #include "engine/platform/cloud/PendingRequests.h"
+#include "engine/platform/http/Http.h"
 
 namespace engine::cloud {
 
@@ -58,16 +60,16 @@ class HttpCloudClient final : public CloudClient {
   };
   struct Transfer;
   void Enqueue(Job job);
-  void Pump();
   void StartNext();
-  void Finish(long status, int curlCode, const std::string& curlError);
+  void Finish(const http::Response& response);
   std::string baseUrl_;
   detail::PendingRequests pending_;
   std::string account_;
   std::string session_;
   std::deque<Job> queue_;
   std::unique_ptr<Transfer> transfer_;
-  std::string hookKey_;
+  /// False once the client is gone: an answer that arrives later is dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace engine::cloud

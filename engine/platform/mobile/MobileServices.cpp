@@ -7,6 +7,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/mobile/ShareSheet.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 
@@ -51,6 +52,7 @@ bool MobileServices::ShareImage(const std::string& imagePath, const std::string&
   Log::Info("MobileServices: share " + (imagePath.empty() ? std::string("(no picture)") : imagePath) + " \"" + message +
             "\"");
   std::string path = ShareDir() + "/share-" + std::to_string(number) + ".json";
+  if (Application::hasWindow()) ShareSheet::Show(imagePath, message, subject);
   if (!MakeDirectories(ShareDir()) || !WriteFileAtomic(path, record.dump(2) + "\n")) {
     Log::Error("MobileServices: cannot write " + path);
     return false;

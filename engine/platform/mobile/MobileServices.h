@@ -1,7 +1,9 @@
 #pragma once
 // The phone's mobile services as far as the game uses them on this platform: saving a
 // screenshot and the share sheet. Pictures and shared messages go to DATA_DIR/share/, and every
-// share is logged and traced ("share"), so that a person or a test can see what was shared.
+// share is logged and traced ("share"), so that a person or a test can see what was shared. A game
+// with a window also shows the share to the player (ShareSheet: the browser's share sheet on the
+// page).
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -1,0 +1,79 @@
+#!/usr/bin/env node
+// Serves the built page on the loopback address: node tools/web/serve.js SITE_DIR [PORT]
+// (default 8080; 0 picks a free port). Every file with its MIME type (application/wasm for the
+// game), never cached by the browser beyond the service worker's own copy, nothing outside
+// SITE_DIR. Prints the address once it listens.
+"use strict";
+const http = require("http");
+const fs = require("fs");
+const path = require("path");
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+  ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".txt": "text/plain; charset=utf-8",
+};
+
+function serve(root, port, host = "127.0.0.1") {
+  root = path.resolve(root);
+  const server = http.createServer((request, answer) => {
+    if (request.method !== "GET" && request.method !== "HEAD") {
+      answer.writeHead(405, {Allow: "GET, HEAD"});
+      return answer.end();
+    }
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+    } catch (e) {
+      answer.writeHead(400);
+      return answer.end();
+    }
+    if (name.endsWith("/")) name += "index.html";
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root + path.sep)) {
+      answer.writeHead(403);
+      return answer.end();
+    }
+    fs.stat(file, (error, info) => {
+      if (error || !info.isFile()) {
+        answer.writeHead(404, {"Content-Type": "text/plain"});
+        return answer.end("not found\n");
+      }
+      answer.writeHead(200, {
+        "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+        "Content-Length": info.size,
+        "Cache-Control": "no-cache",
+      });
+      if (request.method === "HEAD") return answer.end();
+      fs.createReadStream(file).pipe(answer);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(port, host, () => resolve(server));
+  });
+}
+
+module.exports = {serve};
+
+if (require.main === module) {
+  const root = process.argv[2];
+  const port = Number(process.argv[3] || 8080);
+  if (!root || !fs.existsSync(path.join(root, "index.html"))) {
+    console.error("usage: serve.js SITE_DIR [PORT] (SITE_DIR holds the built page's index.html)");
+    process.exit(2);
+  }
+  serve(root, port).then((server) => {
+    console.log(`Velmora is served on http://127.0.0.1:${server.address().port}/ (Ctrl+C stops it)`);
+  }, (error) => {
+    console.error(`serve.js: cannot listen on 127.0.0.1:${port}: ${error.message}`);
+    process.exit(1);
+  });
+}
