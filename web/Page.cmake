@@ -48,8 +48,9 @@ set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${VELMORA_ROOT}/web/pre
 file(GLOB VELMORA_WEB_SOURCES CONFIGURE_DEPENDS ${VELMORA_ROOT}/web/*.html ${VELMORA_ROOT}/web/*.js
   ${VELMORA_ROOT}/web/*.css ${VELMORA_ROOT}/web/*.webmanifest ${VELMORA_ROOT}/web/icons/*)
 add_custom_command(
-  TARGET velmora POST_BUILD
+  OUTPUT ${VELMORA_SITE}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${VELMORA_ROOT}/web -DSITE=${VELMORA_SITE} -P ${VELMORA_ROOT}/web/lay-out-site.cmake
+  DEPENDS velmora $<TARGET_FILE:velmora> ${VELMORA_WEB_SOURCES} ${VELMORA_ROOT}/web/lay-out-site.cmake
   COMMENT "Laying out the page in ${VELMORA_SITE}"
   VERBATIM)
-add_custom_target(velmora_site ALL DEPENDS velmora SOURCES ${VELMORA_WEB_SOURCES})
+add_custom_target(velmora_site ALL DEPENDS ${VELMORA_SITE}/sw.js)

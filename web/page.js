@@ -5,7 +5,8 @@
 // Query parameters (the runner's options): ?autoplay, ?autoplay-skill=N, ?seed=N, ?lang=xx,
 // ?trace=console (every trace line through console.log), ?input=URL (an input script of this
 // origin), ?steps=N (N game frames per frame shown), ?cloud-url=URL, ?feed-host=URL,
-// ?data=fresh (start with an empty data directory), ?frames=N (stop after N frames).
+// ?data=fresh (start with an empty data directory); for tests also ?frames=N (stop after N
+// frames), ?scene=NAME (open that scene first), ?verbose (every log line on the console).
 (function () {
   "use strict";
   const query = new URLSearchParams(location.search);
@@ -43,6 +44,7 @@
     if (query.get("trace") === "console") args.push("--trace", "/dev/stdout");
     if (query.get("cloud-url")) args.push("--cloud-url", query.get("cloud-url"));
     if (query.get("feed-host")) args.push("--feed-host", query.get("feed-host"));
+    if (query.get("scene")) args.push("--scene", query.get("scene"));
     if (query.has("input")) args.push("--input", "/input.txt");
     if (query.has("verbose")) args.push("--verbose");
     return args;

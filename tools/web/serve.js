@@ -21,7 +21,8 @@ const TYPES = {
   ".txt": "text/plain; charset=utf-8",
 };
 
-function serve(root, port, host = "127.0.0.1") {
+// `mounts` maps a path prefix ("/tests/") to another folder served under it (the tests' files).
+function serve(root, port, mounts = {}, host = "127.0.0.1") {
   root = path.resolve(root);
   const server = http.createServer((request, answer) => {
     if (request.method !== "GET" && request.method !== "HEAD") {
@@ -36,8 +37,14 @@ function serve(root, port, host = "127.0.0.1") {
       return answer.end();
     }
     if (name.endsWith("/")) name += "index.html";
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep)) {
+    let base = root;
+    for (const [prefix, dir] of Object.entries(mounts))
+      if (name.startsWith(prefix)) {
+        base = path.resolve(dir);
+        name = "/" + name.slice(prefix.length);
+      }
+    const file = path.join(base, path.normalize(name));
+    if (!file.startsWith(base + path.sep)) {
       answer.writeHead(403);
       return answer.end();
     }

@@ -1,0 +1,237 @@
+// The page's tests in a real browser: Debian's chromium, headless, in a phone's viewport
+// (390 x 844, pixel ratio 3, touch), against the built page (build-web/site, or
+// VELMORA_WEB_SITE) served on the loopback address.
+//   node tests/web/run.js [NAME_PART...]     runs every test, or those whose name holds a part
+// Pictures of the title, a story page and a duel go to build-web/screenshots/ (or
+// VELMORA_WEB_SHOTS). Exit status 1 when a test fails.
+"use strict";
+const assert = require("assert/strict");
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+const s = require("./support");
+
+const SHOTS = process.env.VELMORA_WEB_SHOTS || path.join(s.ROOT, "build-web/screenshots");
+const tests = [];
+function test(name, timeoutMs, body) {
+  tests.push({name, timeoutMs, body});
+}
+
+// The title's entrance is over about 160 frames after the scene loads; Start answers from then.
+const TITLE_SETTLED_MS = 4000;
+const START = {x: 0, y: -420};
+
+async function withPhone(body, profile) {
+  const browser = await s.launch(profile);
+  try {
+    return await body(browser, await s.phonePage(browser));
+  } finally {
+    await browser.close();
+  }
+}
+
+test("the page reaches the title, drawn crisp at the device's pixel ratio", 60000, async ({port}) => {
+  await withPhone(async (browser, page) => {
+    await s.openPage(page, port, "trace=console&data=fresh");
+    await s.waitForScene(page, "TitleScene", 45000);
+    await page.waitForSelector("#loading", {hidden: true, timeout: 10000});
+    await s.sleep(TITLE_SETTLED_MS);
+    const canvas = await page.$eval("#canvas", (c) => ({w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight}));
+    assert.equal(canvas.cssW, s.PHONE.width);
+    assert.equal(canvas.cssH, s.PHONE.height);
+    assert.equal(canvas.w, s.PHONE.width * s.PHONE.deviceScaleFactor, "the canvas has a pixel per device pixel");
+    assert.equal(canvas.h, s.PHONE.height * s.PHONE.deviceScaleFactor);
+    const scrolls = await page.evaluate(() => document.scrollingElement.scrollHeight > window.innerHeight ||
+                                              getComputedStyle(document.body).touchAction !== "none");
+    assert.equal(scrolls, false, "the page neither scrolls nor takes the browser's touch gestures");
+    await page.screenshot({path: path.join(SHOTS, "title.png")});
+  });
+});
+
+test("a touch on Start leads into the story", 90000, async ({port}) => {
+  await withPhone(async (browser, page) => {
+    await s.openPage(page, port, "trace=console&data=fresh");
+    await s.waitForScene(page, "TitleScene", 45000);
+    await s.sleep(TITLE_SETTLED_MS);
+    await s.tap(page, START.x, START.y);
+    await s.waitForScene(page, "DemoMain", 20000);
+    // A touch is the pointer alone: one press, no mouse click made of it as well.
+    await s.sleep(5000);
+    await page.screenshot({path: path.join(SHOTS, "story.png")});
+  });
+});
+
+test("an input script of the page's origin plays (?input=)", 90000, async ({port}) => {
+  await withPhone(async (browser, page) => {
+    await s.openPage(page, port, "trace=console&data=fresh&steps=4&input=" +
+                                 encodeURIComponent("tests/input-start.txt"));
+    await s.waitForScene(page, "DemoMain", 60000);
+    const input = page.trace.find((e) => e.type === "input_error");
+    assert.equal(input, undefined);
+  });
+});
+
+test("touch swipes land slaps in a duel", 120000, async ({port}) => {
+  await withPhone(async (browser, page) => {
+    await s.openPage(page, port, "trace=console&data=fresh&scene=GameMainS1");
+    await s.waitForScene(page, "GameMainS1", 45000);
+    await page.waitForSelector("#loading", {hidden: true, timeout: 10000});
+    await s.sleep(3000);
+    const score = async () =>
+      page.screenshot({clip: {...s.worldToPage(-100, 900), width: 160, height: 22}, encoding: "base64"});
+    const before = await score();
+    // Fast strokes to the left across the rival's cheek, in her turn and in the heroine's.
+    let landed = false;
+    for (let i = 0; i < 40 && !landed; ++i) {
+      await s.swipe(page, {x: 380, y: -100}, {x: -380, y: -100}, 3, 16);
+      await s.sleep(450);
+      if (i % 4 === 3) landed = (await score()) !== before;
+    }
+    assert.ok(landed, "the score never changed: no swipe landed a slap");
+    await page.screenshot({path: path.join(SHOTS, "duel.png")});
+  });
+});
+
+test("the autoplay journey reaches the staff roll", 240000, async ({port}) => {
+  await withPhone(async (browser, page) => {
+    await s.openPage(page, port, "trace=console&data=fresh&autoplay&steps=12&seed=3");
+    await s.waitForScene(page, "StaffRoll", 220000);
+    const wins = page.trace.filter((e) => e.type === "setting" && e.key === "winCount_sum").map((e) => e.value);
+    assert.equal(wins[wins.length - 1], 5, "five duels won");
+  });
+});
+
+test("a reload keeps the language and the win counters", 180000, async ({port}) => {
+  await withPhone(async (browser, page) => {
+    await s.openPage(page, port, "trace=console&data=fresh&lang=fr&autoplay&steps=12");
+    const won = await s.waitForTrace(page, (e) => e.type === "setting" && e.key === "winCount_sum" && e.value >= 1,
+                                     150000, "the first duel won");
+    // Saved when it is in the browser's storage.
+    await s.waitForTrace(page, (e) => e.type === "storage_flushed" && e.frame > won.frame && e.pending === 0, 20000,
+                         "the save written back to the browser's storage");
+    page.trace = [];
+    await s.openPage(page, port, "trace=console&frames=20");
+    const final = await s.waitForTrace(page, (e) => e.type === "final", 45000, "the end of the second run");
+    assert.equal(final.settings.LanguageData, 5, "French, stored in the first visit");
+    assert.ok(final.settings.winCount_sum >= 1, "the first visit's win counted");
+    assert.ok(final.settings.winCount0 >= 1);
+  });
+});
+
+test("two tabs: the second says the game is open in the first and waits for it", 90000, async ({port}) => {
+  await withPhone(async (browser, first) => {
+    await s.openPage(first, port, "trace=console&data=fresh");
+    await s.waitForScene(first, "TitleScene", 45000);
+    const second = await s.phonePage(browser);
+    await s.openPage(second, port, "trace=console");
+    await second.waitForSelector("#notice", {visible: true, timeout: 10000});
+    const notice = await second.$eval("#notice", (n) => n.textContent);
+    assert.match(notice, /already open in another tab/);
+    await s.sleep(2000);
+    assert.equal(second.trace.filter((e) => e.type === "scene").length, 0, "the second tab runs no game");
+    await first.close();
+    await s.waitForScene(second, "TitleScene", 45000);
+  });
+});
+
+test("a second visit plays with the network off", 120000, async ({port, stopServer}) => {
+  await withPhone(async (browser, page) => {
+    await s.openPage(page, port, "trace=console&data=fresh");
+    await s.waitForScene(page, "TitleScene", 45000);
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      await new Promise((resolve) => {
+        const worker = registration.active;
+        if (worker.state === "activated") return resolve();
+        worker.addEventListener("statechange", () => worker.state === "activated" && resolve());
+      });
+    });
+    await stopServer();
+    await page.setOfflineMode(true);
+    page.trace = [];
+    await page.reload({waitUntil: "domcontentloaded"});
+    await s.waitForScene(page, "TitleScene", 45000);
+    await s.sleep(TITLE_SETTLED_MS);
+    await s.tap(page, START.x, START.y);
+    await s.waitForScene(page, "DemoMain", 20000);
+  });
+});
+
+// A feed host that answers 500 to everything, without the headers that let the page read it.
+function failingServer() {
+  return new Promise((resolve) => {
+    const server = http.createServer((request, answer) => {
+      answer.writeHead(500);
+      answer.end("no");
+    });
+    server.listen(0, "127.0.0.1", () => resolve(server));
+  });
+}
+// A feed host that takes the request and never answers.
+function hangingServer() {
+  return new Promise((resolve) => {
+    const server = http.createServer(() => {});
+    server.listen(0, "127.0.0.1", () => resolve(server));
+  });
+}
+
+test("a feed that fails or hangs does not stop the frames", 120000, async ({port}) => {
+  for (const [kind, start] of [["fails", failingServer], ["hangs", hangingServer]]) {
+    const feed = await start();
+    try {
+      await withPhone(async (browser, page) => {
+        const host = `http://127.0.0.1:${feed.address().port}`;
+        await s.openPage(page, port, `trace=console&data=fresh&frames=420&feed-host=${encodeURIComponent(host)}`);
+        const asked = await s.waitForTrace(page, (e) => e.type === "http" && e.url.startsWith(host), 45000,
+                                           `the feed's answer (${kind})`);
+        assert.notEqual(asked.outcome, "success", `a feed that ${kind} does not succeed`);
+        const final = await s.waitForTrace(page, (e) => e.type === "final", 60000, `the run's end (${kind})`);
+        assert.ok(final.frame >= 419, `the frames went on to the end (${kind}): ${final.frame}`);
+        assert.equal(final.scene, "TitleScene");
+      });
+    } finally {
+      feed.closeAllConnections && feed.closeAllConnections();
+      feed.close();
+    }
+  }
+});
+
+async function main() {
+  if (!fs.existsSync(path.join(s.SITE, "velmora.wasm"))) {
+    console.error(`web tests: no page in ${s.SITE} (bash tools/web.sh build makes it)`);
+    process.exit(2);
+  }
+  fs.mkdirSync(SHOTS, {recursive: true});
+  const only = process.argv.slice(2);
+  const chosen = tests.filter((t) => only.length === 0 || only.some((part) => t.name.includes(part)));
+  let failed = 0;
+  const started = Date.now();
+  for (const t of chosen) {
+    // A server per test: the offline test stops its own.
+    const server = await s.serve(s.SITE, 0, {"/tests/": path.join(__dirname, "inputs")});
+    const stopServer = () => new Promise((resolve) => {
+      server.closeAllConnections && server.closeAllConnections();
+      server.close(() => resolve());
+    });
+    const t0 = Date.now();
+    let timer;
+    try {
+      await Promise.race([
+        t.body({port: server.address().port, stopServer}),
+        new Promise((_, reject) => (timer = setTimeout(() => reject(new Error(`timed out after ${t.timeoutMs} ms`)), t.timeoutMs))),
+      ]);
+      console.log(`web test passed: ${t.name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      ++failed;
+      console.log(`web test FAILED: ${t.name}: ${e && e.stack || e}`);
+    } finally {
+      clearTimeout(timer);
+      if (server.listening) await stopServer();
+    }
+  }
+  console.log(`web tests: ${chosen.length - failed} of ${chosen.length} passed in ${((Date.now() - started) / 1000).toFixed(0)} s; ` +
+              `pictures in ${SHOTS}`);
+  process.exit(failed ? 1 : 0);
+}
+
+main();
