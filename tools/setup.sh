@@ -12,7 +12,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool xdg-utils
   clang-14 libclang-rt-14-dev
+  nodejs chromium python3-fonttools vorbis-tools
 )
+# npm installs the browser tests' driver (tests/web); a node from elsewhere may carry its own npm.
+command -v npm >/dev/null || PACKAGES+=(npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -101,21 +101,43 @@ test("the autoplay journey reaches the staff roll", 240000, async ({port}) => {
   });
 });
 
-test("a reload keeps the language and the win counters", 180000, async ({port}) => {
-  await withPhone(async (browser, page) => {
+// The stored settings of a run ended by ?frames (its "final" trace line).
+async function storedSettings(page, port) {
+  page.trace = [];
+  await s.openPage(page, port, "trace=console&frames=20");
+  const final = await s.waitForTrace(page, (e) => e.type === "final", 45000, "the end of the run");
+  return final.settings.int;
+}
+
+test("a reload, a closed tab and a browser restart keep the language and the win counters", 180000, async ({port}) => {
+  const browser = await s.launch();
+  try {
+    const page = await s.phonePage(browser);
     await s.openPage(page, port, "trace=console&data=fresh&lang=fr&autoplay&steps=12");
     const won = await s.waitForTrace(page, (e) => e.type === "setting" && e.key === "winCount_sum" && e.value >= 1,
                                      150000, "the first duel won");
     // Saved when it is in the browser's storage.
     await s.waitForTrace(page, (e) => e.type === "storage_flushed" && e.frame > won.frame && e.pending === 0, 20000,
                          "the save written back to the browser's storage");
-    page.trace = [];
-    await s.openPage(page, port, "trace=console&frames=20");
-    const final = await s.waitForTrace(page, (e) => e.type === "final", 45000, "the end of the second run");
-    assert.equal(final.settings.LanguageData, 5, "French, stored in the first visit");
-    assert.ok(final.settings.winCount_sum >= 1, "the first visit's win counted");
-    assert.ok(final.settings.winCount0 >= 1);
-  });
+    const check = (stored, when) => {
+      assert.equal(stored.LanguageData, 5, `French, stored in the first visit (${when})`);
+      assert.ok(stored.winCount_sum >= 1, `the first visit's win counted (${when})`);
+      assert.ok(stored.winCount0 >= 1, `the first stage's win counted (${when})`);
+    };
+    check(await storedSettings(page, port), "reload");
+    await page.close();
+    check(await storedSettings(await s.phonePage(browser), port), "a new tab");
+  } finally {
+    await browser.close();
+  }
+  const again = await s.launch(browser.profileDir);
+  try {
+    const stored = await storedSettings(await s.phonePage(again), port);
+    assert.equal(stored.LanguageData, 5, "French, after the browser's restart");
+    assert.ok(stored.winCount_sum >= 1, "the win, after the browser's restart");
+  } finally {
+    await again.close();
+  }
 });
 
 test("two tabs: the second says the game is open in the first and waits for it", 90000, async ({port}) => {
