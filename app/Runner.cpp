@@ -508,4 +508,19 @@ int Run(const RunOptions& o) {
   return *exitCode;
 }
 
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = ParseOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  return Run(*options);
+}
+
 }  // namespace velmora

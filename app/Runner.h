@@ -49,5 +49,8 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
 std::string UsageText();
 /// Runs the game; returns the process exit code.
 int Run(const RunOptions& options);
+/// The program: parses the command line (after the scenes and their options are registered),
+/// prints the help or an error, or runs the game; returns the exit code.
+int Main(int argc, char** argv);
 
 }  // namespace velmora

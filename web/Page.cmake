@@ -28,29 +28,47 @@ add_custom_command(
   COMMENT "Compressing the game's sounds for the page"
   VERBATIM)
 add_custom_target(velmora_page_files DEPENDS ${VELMORA_PAGE_FONTS} ${VELMORA_PAGE_SOUNDS})
-add_dependencies(velmora velmora_page_files)
 
 file(GLOB_RECURSE VELMORA_ASSET_FILES CONFIGURE_DEPENDS ${VELMORA_ROOT}/assets/*)
-set_target_properties(velmora PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELMORA_SITE})
-target_link_options(velmora PRIVATE
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
-  -lidbfs.js -sEXIT_RUNTIME=0 "-sEXPORTED_FUNCTIONS=_main,_velmora_page_back"
-  "--pre-js=${VELMORA_ROOT}/web/pre.js"
-  "--preload-file=${VELMORA_ROOT}/assets@/assets" "--exclude-file=*.md"
-  "--preload-file=${VELMORA_PAGE_FILES}/sound@/assets-built/sound"
-  "--preload-file=${VELMORA_PAGE_FILES}/fonts@/fonts")
-set_property(TARGET velmora APPEND PROPERTY LINK_DEPENDS ${VELMORA_ROOT}/web/pre.js ${VELMORA_ASSET_FILES}
-  ${VELMORA_PAGE_FONTS} ${VELMORA_PAGE_SOUNDS})
-
-# The page's own files beside the game, and the service worker's list of every file with their
-# version (a hash of their contents), so that a second visit plays offline and a new build
-# replaces the old files.
 file(GLOB VELMORA_WEB_SOURCES CONFIGURE_DEPENDS ${VELMORA_ROOT}/web/*.html ${VELMORA_ROOT}/web/*.js
   ${VELMORA_ROOT}/web/*.css ${VELMORA_ROOT}/web/*.webmanifest ${VELMORA_ROOT}/web/icons/*)
-add_custom_command(
-  OUTPUT ${VELMORA_SITE}/sw.js
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${VELMORA_ROOT}/web -DSITE=${VELMORA_SITE} -P ${VELMORA_ROOT}/web/lay-out-site.cmake
-  DEPENDS velmora $<TARGET_FILE:velmora> ${VELMORA_WEB_SOURCES} ${VELMORA_ROOT}/web/lay-out-site.cmake
-  COMMENT "Laying out the page in ${VELMORA_SITE}"
-  VERBATIM)
+
+# velmora_page(TARGET SITE_DIR): the target linked as the page's game (SITE_DIR/velmora.js,
+# .wasm and .data), with the page's own files laid out beside it and the service worker's list of
+# every file with their version (a hash of their contents), so that a second visit plays offline
+# and a new build replaces the old files. SITE_DIR/sw.js, written last, stands for the whole page.
+function(velmora_page target site)
+  add_dependencies(${target} velmora_page_files)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site} OUTPUT_NAME velmora)
+  target_link_options(${target} PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+    -lidbfs.js -sEXIT_RUNTIME=0 "-sEXPORTED_FUNCTIONS=_main,_velmora_page_back"
+    "--pre-js=${VELMORA_ROOT}/web/pre.js"
+    "--preload-file=${VELMORA_ROOT}/assets@/assets" "--exclude-file=*.md"
+    "--preload-file=${VELMORA_PAGE_FILES}/sound@/assets-built/sound"
+    "--preload-file=${VELMORA_PAGE_FILES}/fonts@/fonts")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELMORA_ROOT}/web/pre.js ${VELMORA_ASSET_FILES}
+    ${VELMORA_PAGE_FONTS} ${VELMORA_PAGE_SOUNDS})
+  add_custom_command(
+    OUTPUT ${site}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${VELMORA_ROOT}/web -DSITE=${site} -P ${VELMORA_ROOT}/web/lay-out-site.cmake
+    DEPENDS ${target} $<TARGET_FILE:${target}> ${VELMORA_WEB_SOURCES} ${VELMORA_ROOT}/web/lay-out-site.cmake
+    COMMENT "Laying out the page in ${site}"
+    VERBATIM)
+endfunction()
+
+velmora_page(velmora ${VELMORA_SITE})
 add_custom_target(velmora_site ALL DEPENDS ${VELMORA_SITE}/sw.js)
+
+# The page with the benchmarks' options (tests/web/bench.js builds and measures it).
+add_executable(velmora_bench_page EXCLUDE_FROM_ALL ${VELMORA_ROOT}/bench/PageMain.cpp ${VELMORA_ROOT}/bench/RushHold.cpp)
+target_include_directories(velmora_bench_page PRIVATE ${VELMORA_ROOT} ${VELMORA_ROOT}/game)
+target_link_libraries(velmora_bench_page PRIVATE velmora_app)
+velmora_page(velmora_bench_page ${CMAKE_BINARY_DIR}/bench-site)
+add_custom_target(velmora_bench_site DEPENDS ${CMAKE_BINARY_DIR}/bench-site/sw.js)
+
+# The page's stand-ins for what its standard library lacks, checked under node against the
+# desktop library's answers (tests/web/run.js runs it).
+add_executable(velmora_compat_test ${VELMORA_ROOT}/tests/web/compat/LibcxxCompatTest.cpp)
+target_link_options(velmora_compat_test PRIVATE -sENVIRONMENT=node)
+set_target_properties(velmora_compat_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

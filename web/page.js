@@ -6,7 +6,10 @@
 // ?trace=console (every trace line through console.log), ?input=URL (an input script of this
 // origin), ?steps=N (N game frames per frame shown), ?cloud-url=URL, ?feed-host=URL,
 // ?data=fresh (start with an empty data directory); for tests also ?frames=N (stop after N
-// frames), ?scene=NAME (open that scene first), ?verbose (every log line on the console).
+// frames), ?scene=NAME (open that scene first), ?verbose (every log line on the console); for
+// benchmarks ?frame-report (the frame timings at the end, on the console) and ?hold-rush (the
+// benchmark page's held rush), ?renderer=software|opengles2 (SDL's renderer: the canvas's 2D
+// drawing or WebGL, the default).
 (function () {
   "use strict";
   const query = new URLSearchParams(location.search);
@@ -46,7 +49,8 @@
     if (query.get("feed-host")) args.push("--feed-host", query.get("feed-host"));
     if (query.get("scene")) args.push("--scene", query.get("scene"));
     if (query.has("input")) args.push("--input", "/input.txt");
-    if (query.has("verbose")) args.push("--verbose");
+    for (const flag of ["verbose", "frame-report", "hold-rush"])
+      if (query.has(flag)) args.push("--" + flag);
     return args;
   }
 
@@ -139,6 +143,7 @@
       arguments: commandLine(),
       velmoraDataLock: lock,
       velmoraFreshData: query.get("data") === "fresh",
+      velmoraRenderer: /^(software|opengles2)$/.test(query.get("renderer") || "") ? query.get("renderer") : null,
       velmoraInput: script,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
@@ -148,6 +153,8 @@
       },
       onRuntimeInitialized: () => progress(1, "Starting…"),
       velmoraFirstFrame: () => {
+        // From the navigation's start (performance's origin) to the game's first frame.
+        window.velmoraFirstFrameMs = performance.now();
         loading.hidden = true;
         canvas.focus();
       },

@@ -91,7 +91,8 @@ inline std::from_chars_result Read(const char* first, const char* last, T& value
                                 : static_cast<T>(std::strtod(text.c_str(), &end));
   if (end == text.c_str()) return {first, std::errc::invalid_argument};
   const char* ptr = first + (end - text.c_str());
-  if (errno == ERANGE) return {ptr, std::errc::result_out_of_range};
+  // Beyond the type's range (a subnormal result is within it).
+  if (errno == ERANGE && (std::isinf(read) || read == 0)) return {ptr, std::errc::result_out_of_range};
   value = read;
   return {ptr, std::errc()};
 }

@@ -6,6 +6,7 @@
 // VELMORA_WEB_SHOTS). Exit status 1 when a test fails.
 "use strict";
 const assert = require("assert/strict");
+const {execFileSync} = require("child_process");
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
@@ -29,6 +30,12 @@ async function withPhone(body, profile) {
     await browser.close();
   }
 }
+
+test("the page's standard-library stand-ins answer as the desktop's (under node)", 60000, async () => {
+  const program = path.join(path.dirname(s.SITE), "tests/velmora_compat_test.js");
+  const out = execFileSync(process.execPath, ["--no-experimental-fetch", program], {encoding: "utf8"});
+  assert.match(out, /every case as the desktop's library/, out);
+});
 
 test("the page reaches the title, drawn crisp at the device's pixel ratio", 60000, async ({port}) => {
   await withPhone(async (browser, page) => {
@@ -179,43 +186,66 @@ test("a second visit plays with the network off", 120000, async ({port, stopServ
   });
 });
 
-// A feed host that answers 500 to everything, without the headers that let the page read it.
-function failingServer() {
+// Feed hosts that fail, each its own way: a 500 without the headers that let the page read
+// it, a request taken and never answered, a body beyond the feed's cap (readable: it allows
+// the page's origin), a redirect to itself for ever, and an answer a byte at a time.
+const FEEDS = {
+  fails: (request, answer) => {
+    answer.writeHead(500);
+    answer.end("no");
+  },
+  hangs: () => {},
+  "is too big": (request, answer) => {
+    answer.writeHead(200, {"Access-Control-Allow-Origin": "*", "Content-Type": "application/json"});
+    const chunk = "{" + " ".repeat(64 * 1024 - 2) + "}";
+    let sent = 0;
+    const more = () => {
+      while (sent < 8 << 20 && answer.write(chunk)) sent += chunk.length;
+      if (sent < 8 << 20) answer.once("drain", more);
+      else answer.end();
+    };
+    more();
+  },
+  "redirects for ever": (request, answer) => {
+    answer.writeHead(302, {"Access-Control-Allow-Origin": "*", Location: request.url + "x"});
+    answer.end();
+  },
+  trickles: (request, answer) => {
+    answer.writeHead(200, {"Access-Control-Allow-Origin": "*", "Content-Type": "application/json"});
+    const timer = setInterval(() => answer.write(" "), 500);
+    answer.on("close", () => clearInterval(timer));
+  },
+};
+
+function feedServer(handler) {
   return new Promise((resolve) => {
-    const server = http.createServer((request, answer) => {
-      answer.writeHead(500);
-      answer.end("no");
-    });
-    server.listen(0, "127.0.0.1", () => resolve(server));
-  });
-}
-// A feed host that takes the request and never answers.
-function hangingServer() {
-  return new Promise((resolve) => {
-    const server = http.createServer(() => {});
+    const server = http.createServer(handler);
     server.listen(0, "127.0.0.1", () => resolve(server));
   });
 }
 
-test("a feed that fails or hangs does not stop the frames", 120000, async ({port}) => {
-  for (const [kind, start] of [["fails", failingServer], ["hangs", hangingServer]]) {
-    const feed = await start();
-    try {
-      await withPhone(async (browser, page) => {
+test("a feed that fails, hangs, is too big, redirects for ever or trickles does not stop the frames", 240000,
+     async ({port}) => {
+  await withPhone(async (browser, page) => {
+    for (const [kind, handler] of Object.entries(FEEDS)) {
+      const feed = await feedServer(handler);
+      try {
+        page.trace = [];
         const host = `http://127.0.0.1:${feed.address().port}`;
-        await s.openPage(page, port, `trace=console&data=fresh&frames=420&feed-host=${encodeURIComponent(host)}`);
+        await s.openPage(page, port, `trace=console&data=fresh&frames=480&steps=2&feed-host=${encodeURIComponent(host)}`);
         const asked = await s.waitForTrace(page, (e) => e.type === "http" && e.url.startsWith(host), 45000,
-                                           `the feed's answer (${kind})`);
+                                           `the feed's answer (a feed that ${kind})`);
         assert.notEqual(asked.outcome, "success", `a feed that ${kind} does not succeed`);
         const final = await s.waitForTrace(page, (e) => e.type === "final", 60000, `the run's end (${kind})`);
-        assert.ok(final.frame >= 419, `the frames went on to the end (${kind}): ${final.frame}`);
+        assert.ok(final.frame >= 479, `the frames went on to the end (a feed that ${kind}): ${final.frame}`);
+        assert.ok(asked.frame < final.frame, "the feed's failure came while the frames went on");
         assert.equal(final.scene, "TitleScene");
-      });
-    } finally {
-      feed.closeAllConnections && feed.closeAllConnections();
-      feed.close();
+      } finally {
+        if (feed.closeAllConnections) feed.closeAllConnections();
+        feed.close();
+      }
     }
-  }
+  });
 });
 
 async function main() {

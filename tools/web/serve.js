@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 // Serves the built page on the loopback address: node tools/web/serve.js SITE_DIR [PORT]
 // (default 8080; 0 picks a free port). Every file with its MIME type (application/wasm for the
-// game), never cached by the browser beyond the service worker's own copy, nothing outside
-// SITE_DIR. Prints the address once it listens.
+// game), gzipped for a browser that takes it (as a web server would send it), never cached by
+// the browser beyond the service worker's own copy, nothing outside SITE_DIR. Prints the address
+// once it listens.
 "use strict";
 const http = require("http");
 const fs = require("fs");
 const path = require("path");
+const zlib = require("zlib");
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -22,6 +24,14 @@ const TYPES = {
 };
 
 // `mounts` maps a path prefix ("/tests/") to another folder served under it (the tests' files).
+// Files gzipped once per version (size and time of change).
+const gzipped = new Map();
+function gzipOf(file, info) {
+  const key = `${file}:${info.size}:${info.mtimeMs}`;
+  if (!gzipped.has(key)) gzipped.set(key, zlib.gzipSync(fs.readFileSync(file), {level: 6}));
+  return gzipped.get(key);
+}
+
 function serve(root, port, mounts = {}, host = "127.0.0.1") {
   root = path.resolve(root);
   const server = http.createServer((request, answer) => {
@@ -53,11 +63,14 @@ function serve(root, port, mounts = {}, host = "127.0.0.1") {
         answer.writeHead(404, {"Content-Type": "text/plain"});
         return answer.end("not found\n");
       }
-      answer.writeHead(200, {
-        "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-        "Content-Length": info.size,
-        "Cache-Control": "no-cache",
-      });
+      const type = TYPES[path.extname(file)] || "application/octet-stream";
+      const headers = {"Content-Type": type, "Cache-Control": "no-cache", Vary: "Accept-Encoding"};
+      if (type !== "image/png" && /\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
+        const body = gzipOf(file, info);
+        answer.writeHead(200, {...headers, "Content-Encoding": "gzip", "Content-Length": body.length});
+        return answer.end(request.method === "HEAD" ? undefined : body);
+      }
+      answer.writeHead(200, {...headers, "Content-Length": info.size});
       if (request.method === "HEAD") return answer.end();
       fs.createReadStream(file).pipe(answer);
     });
