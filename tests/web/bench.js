@@ -89,5 +89,6 @@ async function heldRush(renderer) {
     }
     console.log(`held rush of stage 5 in the page, 900 frames, SDL's ${renderer} renderer:\n  ` + rush.join("\n  "));
   }
+  s.removeProfiles();
   process.exit(0);
 })();

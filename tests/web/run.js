@@ -68,6 +68,74 @@ test("a touch on Start leads into the story", 90000, async ({port}) => {
   });
 });
 
+test("the browser's back is the game's back key: it leaves the store for the title", 90000, async ({port}) => {
+  await withPhone(async (browser, page) => {
+    await s.openPage(page, port, "trace=console&data=fresh");
+    await s.waitForScene(page, "TitleScene", 45000);
+    await s.sleep(TITLE_SETTLED_MS);
+    await s.tap(page, -215, -600);  // Donate
+    const store = await s.waitForScene(page, "Store", 20000);
+    await s.sleep(1500);
+    await page.goBack();
+    await s.waitForTrace(page, (e) => e.type === "scene" && e.name === "TitleScene" && e.frame > store.frame, 20000,
+                         "the title again after the back");
+    assert.match(page.url(), /trace=console/, "the page stays: the back went to the game");
+  });
+});
+
+test("the sound starts at the first touch", 90000, async ({port}) => {
+  // A browser that allows no sound before the player touches the page, as phones do.
+  const browser = await s.launch(undefined, ["--autoplay-policy=document-user-activation-required"]);
+  try {
+    const page = await s.phonePage(browser);
+    await s.openPage(page, port, "trace=console&data=fresh");
+    await s.waitForScene(page, "TitleScene", 45000);
+    const state = () => page.evaluate(() => window.Module && Module.SDL2 && Module.SDL2.audioContext &&
+                                            Module.SDL2.audioContext.state);
+    assert.equal(await state(), "suspended", "no sound before a touch");
+    await s.sleep(TITLE_SETTLED_MS);
+    await s.tap(page, 300, 300);  // on the picture, on no control
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === "running", {timeout: 10000});
+  } finally {
+    await browser.close();
+  }
+});
+
+test("\"Show off\" shares the picture through the browser's share sheet, or downloads it", 200000, async ({port}) => {
+  for (const sheet of [true, false]) {
+    await withPhone(async (browser, page) => {
+      await page.evaluateOnNewDocument((withSheet) => {
+        window.velmoraShared = [];
+        if (withSheet) {
+          navigator.share = async (data) => {
+            window.velmoraShared.push({files: (data.files || []).map((f) => `${f.type} ${f.size}`), text: data.text});
+          };
+          navigator.canShare = () => true;
+        } else {
+          delete Navigator.prototype.share;
+          const click = HTMLAnchorElement.prototype.click;
+          HTMLAnchorElement.prototype.click = function () {
+            if (this.download) window.velmoraShared.push({download: this.download, href: this.href});
+            else click.call(this);
+          };
+        }
+      }, sheet);
+      await s.openPage(page, port, "trace=console&data=fresh&scene=GameMainS1&steps=6&input=" +
+                                   encodeURIComponent("tests/input-share.txt"));
+      await s.waitForTrace(page, (e) => e.type === "share", 150000, "the share");
+      await page.waitForFunction(() => window.velmoraShared.length > 0, {timeout: 10000});
+      const shared = await page.evaluate(() => window.velmoraShared[0]);
+      if (sheet) {
+        assert.match(shared.files[0] || "", /^image\/png [1-9]/, "the picture goes to the share sheet");
+        assert.ok(shared.text.length > 0, "with the message");
+      } else {
+        assert.equal(shared.download, "velmora.png", "without a share sheet the picture is downloaded");
+        assert.match(shared.href, /^blob:/);
+      }
+    });
+  }
+});
+
 test("an input script of the page's origin plays (?input=)", 90000, async ({port}) => {
   await withPhone(async (browser, page) => {
     await s.openPage(page, port, "trace=console&data=fresh&steps=4&input=" +
@@ -283,6 +351,7 @@ async function main() {
   }
   console.log(`web tests: ${chosen.length - failed} of ${chosen.length} passed in ${((Date.now() - started) / 1000).toFixed(0)} s; ` +
               `pictures in ${SHOTS}`);
+  s.removeProfiles();
   process.exit(failed ? 1 : 0);
 }
 

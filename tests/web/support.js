@@ -21,12 +21,19 @@ function sleep(ms) {
 
 // A browser of its own profile (a fresh one unless given): the profile keeps the page's storage
 // and its service worker from one launch to the next.
-async function launch(profile) {
+// The profiles made here, removed by removeProfiles() at the end.
+const profiles = [];
+function removeProfiles() {
+  for (const dir of profiles.splice(0)) fs.rmSync(dir, {recursive: true, force: true});
+}
+
+async function launch(profile, extraArgs = []) {
   const dir = profile || fs.mkdtempSync(path.join(os.tmpdir(), "velmora-web-"));
+  if (!profile) profiles.push(dir);
   const browser = await puppeteer.launch({
     executablePath: findChromium(),
     headless: true,
-    args: chromiumArgs(dir),
+    args: [...chromiumArgs(dir), ...extraArgs],
     protocolTimeout: 120000,
   });
   browser.profileDir = dir;
@@ -106,5 +113,5 @@ async function openPage(page, port, query, options = {}) {
   await page.goto(url, {waitUntil: "domcontentloaded", ...options});
 }
 
-module.exports = {ROOT, SITE, PHONE, WORLD, sleep, launch, phonePage, waitForTrace, waitForScene, worldToPage, tap,
+module.exports = {ROOT, SITE, PHONE, WORLD, sleep, launch, removeProfiles, phonePage, waitForTrace, waitForScene, worldToPage, tap,
                   swipe, openPage, serve};
