@@ -9,43 +9,6 @@
 
 namespace engine::cloud {
 
-const char* ErrorCodeName(ErrorCode code) {
-  switch (code) {
-    case ErrorCode::ServiceUnavailable: return "ServiceUnavailable";
-    case ErrorCode::Timeout: return "Timeout";
-    case ErrorCode::MalformedAnswer: return "MalformedAnswer";
-    case ErrorCode::NotLoggedIn: return "NotLoggedIn";
-    case ErrorCode::InvalidRequest: return "InvalidRequest";
-    case ErrorCode::AccountNotFound: return "AccountNotFound";
-    case ErrorCode::Internal: return "Internal";
-  }
-  return "Internal";
-}
-
-std::string CloudError::GenerateErrorReport() const {
-  return (request.empty() ? std::string("cloud request") : request) + " failed: " + ErrorCodeName(code) + ": " +
-         errorMessage;
-}
-
-std::string CheckKeys(const std::vector<std::string>& keys) {
-  if (keys.size() > kMaxKeysPerRequest) return "too many keys in one request";
-  for (auto& k : keys)
-    if (k.empty() || k.size() > kMaxKeyBytes) return "a key is empty or longer than " + std::to_string(kMaxKeyBytes);
-  return {};
-}
-
-std::string CheckClientUpdate(const std::map<std::string, std::string>& data) {
-  if (data.empty()) return "no records to update";
-  if (data.size() > kMaxKeysPerRequest) return "too many keys in one request";
-  for (auto& [k, v] : data) {
-    if (k == kOperatorOverrideKey)
-      return std::string("the key \"") + kOperatorOverrideKey + "\" is set by operators only";
-    if (k.empty() || k.size() > kMaxKeyBytes) return "a key is empty or longer than " + std::to_string(kMaxKeyBytes);
-    if (v.size() > kMaxValueBytes) return "the value of \"" + k + "\" is longer than " + std::to_string(kMaxValueBytes);
-  }
-  return {};
-}
-
 ClientSettings& Settings() {
   static ClientSettings settings;
   return settings;
