@@ -311,8 +311,9 @@ Outcome<Session> PgStore::Login(const LoginRequest& request) {
 
 Outcome<Done> PgStore::UpdatePlayerData(const std::string& ticketHash, const TextMap& data) {
   using R = Outcome<Done>;
-  if (std::string why = engine::cloud::CheckClientUpdate(data); !why.empty())
-    return R::Err(ErrorCode::InvalidRequest, why);
+  std::string why = engine::cloud::CheckClientUpdate(data);
+  if (why.empty()) why = engine::cloud::CheckNoNul(data);
+  if (!why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
   return Run<Done>("user data update", [&](pqxx::work& w) -> R {
     std::string account = SessionAccount(w, ticketHash);
     if (account.empty()) return NotLoggedIn<Done>();
@@ -383,6 +384,7 @@ Outcome<Done> PgStore::UpdateUserData(const std::string& accountId, const TextMa
   using R = Outcome<Done>;
   std::string why = writer == Writer::Client ? engine::cloud::CheckClientUpdate(data)
                                              : engine::cloud::CheckOperatorUpdate(data);
+  if (why.empty()) why = engine::cloud::CheckNoNul(data);
   if (!why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
   return Run<Done>("user data update", [&](pqxx::work& w) -> R {
     if (w.exec_prepared("account_exists", accountId).empty())
@@ -418,8 +420,9 @@ Outcome<TextMap> PgStore::GetTitleData(const std::vector<std::string>& keys) {
 
 Outcome<Done> PgStore::SetTitleData(const std::string& key, const std::string& value) {
   using R = Outcome<Done>;
-  if (std::string why = engine::cloud::CheckOperatorUpdate({{key, value}}); !why.empty())
-    return R::Err(ErrorCode::InvalidRequest, why);
+  std::string why = engine::cloud::CheckOperatorUpdate({{key, value}});
+  if (why.empty()) why = engine::cloud::CheckNoNul({{key, value}});
+  if (!why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
   return Run<Done>("title data write", [&](pqxx::work& w) {
     w.exec_prepared0("set_title", key, value);
     return R::Ok({});

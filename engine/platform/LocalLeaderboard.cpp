@@ -39,14 +39,29 @@ std::vector<int64_t> ScoresOf(const nlohmann::ordered_json& boards, const std::s
 
 void Leaderboard::ReportScore(int64_t score, const std::string& board) {
   Trace::Emit("leaderboard", {{"board", board}, {"score", score}});
+  LeaderboardBackend::Current().Report(score, board);
+}
+
+void LocalLeaderboard::Report(int64_t score, const std::string& board) {
   auto boards = ReadBoards();
   auto scores = ScoresOf(boards, board);
   scores.insert(std::upper_bound(scores.begin(), scores.end(), score, std::greater<>()), score);
-  if (scores.size() > kKeptPerBoard) scores.resize(kKeptPerBoard);
+  if (scores.size() > Leaderboard::kKeptPerBoard) scores.resize(Leaderboard::kKeptPerBoard);
   boards[board] = scores;
   WriteFileAtomic(FilePath(), boards.dump());
 }
 
 std::vector<int64_t> Leaderboard::Scores(const std::string& board) { return ScoresOf(ReadBoards(), board); }
+
+void LocalLeaderboard::Top(const std::string& board, int64_t count, PageCallback done, FailureCallback) {
+  cloud::LeaderboardPage page;
+  std::vector<int64_t> scores = Leaderboard::Scores(board);
+  for (size_t i = 0; i < scores.size() && static_cast<int64_t>(i) < count; ++i) {
+    // Equal scores share the rank of the first of them.
+    int64_t rank = i > 0 && scores[i] == scores[i - 1] ? page.entries.back().rank : static_cast<int64_t>(i) + 1;
+    page.entries.push_back({rank, "", scores[i]});
+  }
+  if (done) done(page);
+}
 
 }  // namespace engine

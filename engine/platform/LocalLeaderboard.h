@@ -1,10 +1,13 @@
 #pragma once
-// The mobile-services leaderboard, kept locally: every reported score is traced (type
-// "leaderboard") and the best scores of each board are kept in DATA_DIR/leaderboard.json
-// ({"Score": [best, second, ...]}, at most 100 per board, written atomically).
+// The mobile-services leaderboard. Every reported score is traced (type "leaderboard") and goes
+// to the current leaderboard back-end (LeaderboardBackend.h). The local back-end keeps the best
+// scores of each board in DATA_DIR/leaderboard.json ({"Score": [best, second, ...]}, at most 100
+// per board, written atomically).
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/platform/mobile/LeaderboardBackend.h"
 
 namespace engine {
 
@@ -12,10 +15,18 @@ namespace engine {
 class Leaderboard {
  public:
   static constexpr size_t kKeptPerBoard = 100;
-  /// Reports a score to a board; no completion is reported back.
+  /// Reports a score to a board of the current back-end; no completion is reported back.
   static void ReportScore(int64_t score, const std::string& board);
-  /// The best scores of a board, best first.
+  /// The best scores of a board kept locally, best first.
   [[nodiscard]] static std::vector<int64_t> Scores(const std::string& board);
+};
+
+/// The boards kept in the data directory.
+class LocalLeaderboard final : public LeaderboardBackend {
+ public:
+  void Report(int64_t score, const std::string& board) override;
+  /// Answers at once; the entries have no names and there is no own place.
+  void Top(const std::string& board, int64_t count, PageCallback done, FailureCallback failed) override;
 };
 
 }  // namespace engine

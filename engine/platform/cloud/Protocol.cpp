@@ -51,7 +51,6 @@ bool HasNul(const std::string& s) { return s.find('\0') != std::string::npos; }
 
 std::string CheckKey(const std::string& k) {
   if (k.empty() || k.size() > kMaxKeyBytes) return "a key is empty or longer than " + std::to_string(kMaxKeyBytes);
-  if (HasNul(k)) return "a key holds a NUL character";
   return {};
 }
 
@@ -71,8 +70,13 @@ std::string CheckOperatorUpdate(const std::map<std::string, std::string>& data) 
   for (auto& [k, v] : data) {
     if (std::string why = CheckKey(k); !why.empty()) return why;
     if (v.size() > kMaxValueBytes) return "the value of \"" + k + "\" is longer than " + std::to_string(kMaxValueBytes);
-    if (HasNul(v)) return "the value of \"" + k + "\" holds a NUL character";
   }
+  return {};
+}
+
+std::string CheckNoNul(const std::map<std::string, std::string>& data) {
+  for (auto& [k, v] : data)
+    if (HasNul(k) || HasNul(v)) return "a key or value holds a NUL character";
   return {};
 }
 
@@ -185,6 +189,7 @@ nlohmann::json UpdateBody(const std::map<std::string, std::string>& data) { retu
 std::string ReadUpdate(const nlohmann::json& body, std::map<std::string, std::string>& out) {
   if (std::string why = Members(body, {"data"}); !why.empty()) return why;
   if (std::string why = ReadTextMap(body["data"], "data", out); !why.empty()) return why;
+  if (std::string why = CheckNoNul(out); !why.empty()) return why;
   return CheckClientUpdate(out);
 }
 
@@ -198,6 +203,7 @@ std::string ReadKeys(const nlohmann::json& body, std::vector<std::string>& out) 
   for (auto& k : keys) {
     if (!k.is_string()) return "a key is not a text";
     out.push_back(k.get<std::string>());
+    if (HasNul(out.back())) return "a key holds a NUL character";
   }
   return CheckKeys(out);
 }

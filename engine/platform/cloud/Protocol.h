@@ -16,7 +16,8 @@
 // Every request but /login carries "Authorization: Bearer <sessionTicket>" and acts for the
 // ticket's account only. A refusal is a status other than 200 with {"error": name, "message":
 // text}; the status tells the kind (StatusOf, CodeOfStatus) and the name is ErrorCodeName's.
-// A request body with members the protocol does not name, or of the wrong types, is refused.
+// A request body with members the protocol does not name, or of the wrong types, is refused, and
+// so are texts holding NUL characters.
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -93,11 +94,14 @@ inline constexpr size_t kMaxDeviceBytes = 256;
 [[nodiscard]] std::string NewAccountId();
 
 /// The checks every back-end applies to a client's user-data update; empty when it is acceptable,
-/// else the reason it is refused (a reserved key, an empty or overlong key or value, a NUL
-/// character, too many keys).
+/// else the reason it is refused (a reserved key, an empty or overlong key or value, too many
+/// keys).
 [[nodiscard]] std::string CheckClientUpdate(const std::map<std::string, std::string>& data);
 /// The checks of an operator's update: those of a client's, but any key may be written.
 [[nodiscard]] std::string CheckOperatorUpdate(const std::map<std::string, std::string>& data);
+/// Empty unless a key or value holds a NUL character, which the service's database cannot keep
+/// (the service refuses them; the embedded back-end keeps them).
+[[nodiscard]] std::string CheckNoNul(const std::map<std::string, std::string>& data);
 /// The checks of a list of keys to read; empty when acceptable.
 [[nodiscard]] std::string CheckKeys(const std::vector<std::string>& keys);
 

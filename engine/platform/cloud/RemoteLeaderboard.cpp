@@ -1,0 +1,46 @@
+#include "engine/platform/cloud/RemoteLeaderboard.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/LocalLeaderboard.h"
+#include "engine/platform/cloud/HttpCloud.h"
+
+namespace engine {
+
+LeaderboardBackend& LeaderboardBackend::Current() {
+  static LocalLeaderboard local;
+  static cloud::RemoteLeaderboard remote;
+  if (cloud::Settings().baseUrl.empty()) return local;
+  return remote;
+}
+
+namespace cloud {
+
+void RemoteLeaderboard::Report(int64_t score, const std::string& board) {
+  HttpCloudClient* client = HttpCloudClient::Primary();
+  if (!client) {
+    Log::Warning("leaderboard: not logged in to the cloud service; the score " + std::to_string(score) + " on " +
+                 board + " is not sent");
+    return;
+  }
+  client->SubmitScore(
+      {board, score, ""},
+      [board](const SubmitResult& r) {
+        Log::Info("leaderboard: " + board + ": best " + std::to_string(r.best) + ", rank " + std::to_string(r.rank));
+      },
+      [](const CloudError& e) { Log::Warning("leaderboard: " + e.GenerateErrorReport()); });
+}
+
+void RemoteLeaderboard::Top(const std::string& board, int64_t count, PageCallback done, FailureCallback failed) {
+  HttpCloudClient* client = HttpCloudClient::Primary();
+  if (!client) {
+    if (failed) failed("not logged in to the cloud service");
+    return;
+  }
+  client->GetLeaderboard(board, count, std::move(done), [failed](const CloudError& e) {
+    Log::Warning("leaderboard: " + e.GenerateErrorReport());
+    if (failed) failed(e.errorMessage);
+  });
+}
+
+}  // namespace cloud
+}  // namespace engine

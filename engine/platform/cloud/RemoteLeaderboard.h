@@ -1,0 +1,18 @@
+#pragma once
+// The cloud service's shared leaderboards, reached through the game's logged-in HTTP cloud client
+// (HttpCloudClient::Primary()): scores are submitted for the player's account and the screen
+// shows every player's best scores with their display names and the player's own rank. Before
+// the login has succeeded a score cannot be sent: it is logged and dropped, and the screen says
+// why it has no list.
+#include "engine/platform/mobile/LeaderboardBackend.h"
+
+namespace engine::cloud {
+
+/// The leaderboards of the cloud service.
+class RemoteLeaderboard final : public LeaderboardBackend {
+ public:
+  void Report(int64_t score, const std::string& board) override;
+  void Top(const std::string& board, int64_t count, PageCallback done, FailureCallback failed) override;
+};
+
+}  // namespace engine::cloud
