@@ -79,7 +79,7 @@ struct HostileRequests : ::testing::Test {
   std::string url() const { return server->url(); }
   std::string Records() const {
     std::string out;
-    for (auto& row : db.Query("SELECT account_id, key, value FROM user_data ORDER BY account_id, key"))
+    for (auto& row : db.Query("SELECT account_id, key, value FROM user_data ORDER BY key, value, account_id"))
       out += row[0] + "|" + row[1] + "|" + row[2] + "\n";
     return out;
   }
