@@ -210,16 +210,20 @@ size_t PgStore::openConnections() const {
 class PgStore::Lease {
  public:
   explicit Lease(PgStore& store) : store_(store) {}
-  ~Lease() { store_.Release(std::move(conn_)); }
+  ~Lease() {
+    if (taken_) store_.Release(std::move(conn_));
+  }
   Lease(const Lease&) = delete;
   Lease& operator=(const Lease&) = delete;
-  bool Take(std::string& error) { return store_.Acquire(conn_, error); }
+  bool Take(std::string& error) { return taken_ = store_.Acquire(conn_, error); }
   pqxx::connection& operator*() { return *conn_; }
   void Drop() { conn_.reset(); }
 
  private:
   PgStore& store_;
   std::unique_ptr<pqxx::connection> conn_;
+  /// Whether the lease holds one of the pool's places (given back, or freed when dropped).
+  bool taken_ = false;
 };
 
 template <class T, class F>
