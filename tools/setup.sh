@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-noto-cjk fontconfig libfontconfig-dev libfreetype-dev
   nlohmann-json3-dev libcurl4-openssl-dev libpcre2-dev libssl-dev zlib1g-dev
   libsqlite3-dev
+  postgresql libpqxx-dev libboost-dev openssl curl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool xdg-utils
   clang-14 libclang-rt-14-dev

@@ -58,6 +58,11 @@ HttpCloudClient*& PrimaryClient() {
   return primary;
 }
 
+std::deque<std::function<void(HttpCloudClient&)>>& WaitingTasks() {
+  static std::deque<std::function<void(HttpCloudClient&)>> tasks;
+  return tasks;
+}
+
 }  // namespace
 
 HttpCloudClient::HttpCloudClient(std::string baseUrl, std::chrono::milliseconds timeout)
@@ -68,6 +73,13 @@ HttpCloudClient::HttpCloudClient(std::string baseUrl, std::chrono::milliseconds 
 }
 
 HttpCloudClient* HttpCloudClient::Primary() { return PrimaryClient(); }
+
+void HttpCloudClient::WhenLoggedIn(std::function<void(HttpCloudClient&)> task) {
+  if (HttpCloudClient* c = PrimaryClient()) return task(*c);
+  auto& waiting = WaitingTasks();
+  if (waiting.size() >= kMaxWaitingTasks) waiting.pop_front();
+  waiting.push_back(std::move(task));
+}
 
 HttpCloudClient::~HttpCloudClient() {
   if (PrimaryClient() == this) PrimaryClient() = nullptr;
@@ -178,6 +190,10 @@ void HttpCloudClient::LoginWithAndroidDeviceID(const LoginRequest& request,
       account_ = result.PlayFabId;
       PrimaryClient() = this;
       if (onSuccess) onSuccess(result);
+      auto waiting = std::move(WaitingTasks());
+      WaitingTasks().clear();
+      for (auto& task : waiting)
+        if (PrimaryClient()) task(*PrimaryClient());
     });
     return {};
   };

@@ -8,7 +8,8 @@
 //
 // Besides the client interface it submits scores to the service's leaderboards and reads them,
 // for the logged-in account. The client that logged in last (and still exists) is the primary
-// one, which the remote leaderboard (RemoteLeaderboard.h) goes through.
+// one, which the remote leaderboard (RemoteLeaderboard.h) goes through; what it asks before the
+// first login waits for it.
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -52,6 +53,10 @@ class HttpCloudClient final : public CloudClient {
                       ErrorCallback onError);
   /// The client that logged in last and still exists (main thread); null before any login.
   [[nodiscard]] static HttpCloudClient* Primary();
+  /// Runs a task with the primary client: at once when there is one, else after the next
+  /// successful login (main thread). At most kMaxWaitingTasks wait; older ones are dropped.
+  static void WhenLoggedIn(std::function<void(HttpCloudClient&)> task);
+  static constexpr size_t kMaxWaitingTasks = 64;
 
  private:
   struct Job {

@@ -16,18 +16,16 @@ LeaderboardBackend& LeaderboardBackend::Current() {
 namespace cloud {
 
 void RemoteLeaderboard::Report(int64_t score, const std::string& board) {
-  HttpCloudClient* client = HttpCloudClient::Primary();
-  if (!client) {
-    Log::Warning("leaderboard: not logged in to the cloud service; the score " + std::to_string(score) + " on " +
-                 board + " is not sent");
-    return;
-  }
-  client->SubmitScore(
-      {board, score, ""},
-      [board](const SubmitResult& r) {
-        Log::Info("leaderboard: " + board + ": best " + std::to_string(r.best) + ", rank " + std::to_string(r.rank));
-      },
-      [](const CloudError& e) { Log::Warning("leaderboard: " + e.GenerateErrorReport()); });
+  if (!HttpCloudClient::Primary())
+    Log::Info("leaderboard: the score " + std::to_string(score) + " on " + board + " waits for the cloud login");
+  HttpCloudClient::WhenLoggedIn([score, board](HttpCloudClient& client) {
+    client.SubmitScore(
+        {board, score, ""},
+        [board](const SubmitResult& r) {
+          Log::Info("leaderboard: " + board + ": best " + std::to_string(r.best) + ", rank " + std::to_string(r.rank));
+        },
+        [](const CloudError& e) { Log::Warning("leaderboard: " + e.GenerateErrorReport()); });
+  });
 }
 
 void RemoteLeaderboard::Top(const std::string& board, int64_t count, PageCallback done, FailureCallback failed) {

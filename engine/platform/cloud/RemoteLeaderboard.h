@@ -1,9 +1,9 @@
 #pragma once
 // The cloud service's shared leaderboards, reached through the game's logged-in HTTP cloud client
 // (HttpCloudClient::Primary()): scores are submitted for the player's account and the screen
-// shows every player's best scores with their display names and the player's own rank. Before
-// the login has succeeded a score cannot be sent: it is logged and dropped, and the screen says
-// why it has no list.
+// shows every player's best scores with their display names and the player's own rank. A score
+// reported before the login has succeeded is sent once it has; the screen says why it has no
+// list until then.
 #include "engine/platform/mobile/LeaderboardBackend.h"
 
 namespace engine::cloud {
