@@ -46,6 +46,20 @@ const StatementText kStatements[] = {
      "SELECT $1, t.k, t.v, now() FROM unnest($2::text[], $3::text[]) AS t (k, v) "
      "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"},
     {"get_user", "SELECT key, value FROM user_data WHERE account_id = $1 AND key = ANY ($2::text[])"},
+    // The players' frequent requests, each one statement that also checks the session: no
+    // session, no rows written; a session without records, one row of NULLs.
+    {"session_upsert_user",
+     "INSERT INTO user_data (account_id, key, value, updated_at) "
+     "SELECT s.account_id, t.k, t.v, now() FROM sessions s, unnest($2::text[], $3::text[]) AS t (k, v) "
+     "WHERE s.ticket_hash = $1 AND s.expires_at > now() "
+     "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"},
+    {"session_get_user",
+     "SELECT u.key, u.value FROM sessions s LEFT JOIN user_data u "
+     "ON u.account_id = s.account_id AND u.key = ANY ($2::text[]) "
+     "WHERE s.ticket_hash = $1 AND s.expires_at > now()"},
+    {"session_get_title",
+     "SELECT t.key, t.value FROM sessions s LEFT JOIN title_data t ON t.key = ANY ($2::text[]) "
+     "WHERE s.ticket_hash = $1 AND s.expires_at > now()"},
     {"all_user", "SELECT key, value FROM user_data WHERE account_id = $1 ORDER BY key"},
     {"delete_user", "DELETE FROM user_data WHERE account_id = $1 AND key = ANY ($2::text[])"},
     {"get_title", "SELECT key, value FROM title_data WHERE key = ANY ($1::text[])"},
@@ -103,7 +117,8 @@ std::vector<std::string> ValuesOf(const TextMap& data) {
 
 TextMap Rows(const pqxx::result& r) {
   TextMap out;
-  for (const auto& row : r) out[row[0].as<std::string>()] = row[1].as<std::string>();
+  for (const auto& row : r)
+    if (!row[0].is_null()) out[row[0].as<std::string>()] = row[1].as<std::string>();
   return out;
 }
 
@@ -226,7 +241,7 @@ class PgStore::Lease {
   bool taken_ = false;
 };
 
-template <class T, class F>
+template <class T, class Tx, class F>
 Outcome<T> PgStore::Run(const char* what, F&& body) {
   using R = Outcome<T>;
   for (int attempt = 0;; ++attempt) {
@@ -235,7 +250,7 @@ Outcome<T> PgStore::Run(const char* what, F&& body) {
     if (!lease.Take(error)) return R::Err(ErrorCode::ServiceUnavailable, std::string(what) + ": " + error);
     bool committing = false;
     try {
-      pqxx::work w(*lease);
+      Tx w(*lease);
       R r = body(w);
       if (r.ok()) {
         committing = true;
@@ -313,15 +328,18 @@ Outcome<Session> PgStore::Login(const LoginRequest& request) {
   });
 }
 
+// The frequent requests are single statements outside an explicit transaction (each is its own
+// transaction): one round trip instead of four. Each may be sent twice when the connection
+// breaks, which they allow: a read reads again, and the upsert writes the same values again.
 Outcome<Done> PgStore::UpdatePlayerData(const std::string& ticketHash, const TextMap& data) {
   using R = Outcome<Done>;
   std::string why = engine::cloud::CheckClientUpdate(data);
   if (why.empty()) why = engine::cloud::CheckNoNul(data);
   if (!why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
-  return Run<Done>("user data update", [&](pqxx::work& w) -> R {
-    std::string account = SessionAccount(w, ticketHash);
-    if (account.empty()) return NotLoggedIn<Done>();
-    w.exec_prepared0("upsert_user", account, ArrayLiteral(KeysOf(data)), ArrayLiteral(ValuesOf(data)));
+  return Run<Done, pqxx::nontransaction>("user data update", [&](pqxx::nontransaction& w) -> R {
+    pqxx::result r =
+        w.exec_prepared("session_upsert_user", ticketHash, ArrayLiteral(KeysOf(data)), ArrayLiteral(ValuesOf(data)));
+    if (r.affected_rows() == 0) return NotLoggedIn<Done>();
     return R::Ok({});
   });
 }
@@ -329,19 +347,20 @@ Outcome<Done> PgStore::UpdatePlayerData(const std::string& ticketHash, const Tex
 Outcome<TextMap> PgStore::PlayerData(const std::string& ticketHash, const std::vector<std::string>& keys) {
   using R = Outcome<TextMap>;
   if (std::string why = engine::cloud::CheckKeys(keys); !why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
-  return Run<TextMap>("user data read", [&](pqxx::work& w) -> R {
-    std::string account = SessionAccount(w, ticketHash);
-    if (account.empty()) return NotLoggedIn<TextMap>();
-    return R::Ok(Rows(w.exec_prepared("get_user", account, ArrayLiteral(keys))));
+  return Run<TextMap, pqxx::nontransaction>("user data read", [&](pqxx::nontransaction& w) -> R {
+    pqxx::result r = w.exec_prepared("session_get_user", ticketHash, ArrayLiteral(keys));
+    if (r.empty()) return NotLoggedIn<TextMap>();
+    return R::Ok(Rows(r));
   });
 }
 
 Outcome<TextMap> PgStore::TitleDataFor(const std::string& ticketHash, const std::vector<std::string>& keys) {
   using R = Outcome<TextMap>;
   if (std::string why = engine::cloud::CheckKeys(keys); !why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
-  return Run<TextMap>("title data read", [&](pqxx::work& w) -> R {
-    if (SessionAccount(w, ticketHash).empty()) return NotLoggedIn<TextMap>();
-    return R::Ok(Rows(w.exec_prepared("get_title", ArrayLiteral(keys))));
+  return Run<TextMap, pqxx::nontransaction>("title data read", [&](pqxx::nontransaction& w) -> R {
+    pqxx::result r = w.exec_prepared("session_get_title", ticketHash, ArrayLiteral(keys));
+    if (r.empty()) return NotLoggedIn<TextMap>();
+    return R::Ok(Rows(r));
   });
 }
 

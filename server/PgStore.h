@@ -2,7 +2,8 @@
 // The cloud service's store on PostgreSQL: accounts, user data, title data, session tickets and
 // leaderboards, through a pool of libpqxx connections.
 //
-// Every call is one transaction on one pooled connection and every statement is prepared, with
+// Every call is one transaction on one pooled connection (the frequent ones a single statement)
+// and every statement is prepared, with
 // every key, value and identifier bound as data. The player's calls take the hash of a session
 // ticket and look the session up in the same transaction, so that an expired or unknown ticket
 // changes nothing. A connection that breaks (the database restarted, the network cut) is
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include <pqxx/connection>
+#include <pqxx/transaction>
 
 #include "engine/platform/cloud/OperatorStore.h"
 
@@ -100,7 +102,8 @@ class PgStore final : public engine::cloud::OperatorStore {
 
  private:
   class Lease;
-  template <class T, class F>
+  /// Runs `body` in a transaction of type Tx on a pooled connection (see the file's comment).
+  template <class T, class Tx = pqxx::work, class F>
   Outcome<T> Run(const char* what, F&& body);
   std::unique_ptr<pqxx::connection> Connect(std::string& error);
   bool Acquire(std::unique_ptr<pqxx::connection>& out, std::string& error);
