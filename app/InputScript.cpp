@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
+#include "engine/core/Math.h"
 
 namespace velmora {
 namespace {
@@ -14,9 +16,15 @@ bool ParseFloat(const std::string& s, float& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
-bool ParseInt(const std::string& s, int& out) {
+// A frame count in decimal; one beyond the int range reads as the largest int.
+bool ParseFrames(const std::string& s, int& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  if (r.ptr != s.data() + s.size()) return false;
+  if (r.ec == std::errc::result_out_of_range && !s.starts_with('-')) {
+    out = std::numeric_limits<int>::max();
+    return true;
+  }
+  return r.ec == std::errc();
 }
 engine::Vector2 ToScreen(float x, float y) {
   engine::Vector3 s = engine::Camera::MainWorldToScreen({x, y, 0});
@@ -49,7 +57,7 @@ std::optional<std::vector<InputStep>> ParseInputScript(const std::string& source
     };
     const std::string& cmd = w[0];
     if (cmd == "wait") {
-      if (w.size() != 2 || !ParseInt(w[1], s.frames) || s.frames < 0) return bad("expected 'wait FRAMES'");
+      if (w.size() != 2 || !ParseFrames(w[1], s.frames) || s.frames < 0) return bad("expected 'wait FRAMES'");
       s.kind = InputStep::Kind::Wait;
     } else if (cmd == "wait-scene" || cmd == "wait-object" || cmd == "tap") {
       if (w.size() != 2) return bad("expected '" + cmd + " NAME'");
@@ -65,7 +73,7 @@ std::optional<std::vector<InputStep>> ParseInputScript(const std::string& source
       s.kind = InputStep::Kind::Up;
     } else if (cmd == "swipe") {
       if (w.size() != 6 || !ParseFloat(w[1], s.x1) || !ParseFloat(w[2], s.y1) || !ParseFloat(w[3], s.x2) ||
-          !ParseFloat(w[4], s.y2) || !ParseInt(w[5], s.frames) || s.frames < 1)
+          !ParseFloat(w[4], s.y2) || !ParseFrames(w[5], s.frames) || s.frames < 1)
         return bad("expected 'swipe X1 Y1 X2 Y2 FRAMES' with FRAMES >= 1");
       s.kind = InputStep::Kind::Swipe;
     } else if (cmd == "key") {
@@ -99,7 +107,7 @@ bool InputPlayer::RunStep(const InputStep& s) {
   switch (s.kind) {
     case K::Wait:
       if (progress_ >= s.frames) return true;
-      ++progress_;
+      progress_ = engine::SaturatingIncrement(progress_);
       return false;
     case K::WaitScene: return engine::SceneManager::GetActiveScene().name == s.name;
     case K::WaitObject: return FindByNameOrTag(s.name) != nullptr;
@@ -138,7 +146,7 @@ bool InputPlayer::RunStep(const InputStep& s) {
       engine::Input::FeedKeyDown(static_cast<engine::KeyCode>(s.key));
       return false;
     case K::Swipe: {
-      if (progress_ > s.frames + 1) return true;
+      if (progress_ > int64_t{s.frames} + 1) return true;
       if (progress_ == 0) {
         engine::Input::FeedPointerDown(ToScreen(s.x1, s.y1));
       } else if (progress_ <= s.frames) {
@@ -147,7 +155,7 @@ bool InputPlayer::RunStep(const InputStep& s) {
       } else {
         engine::Input::FeedPointerUp(ToScreen(s.x2, s.y2));
       }
-      ++progress_;
+      progress_ = engine::SaturatingIncrement(progress_);
       return false;
     }
   }

@@ -10,6 +10,9 @@
 //   swipe X1 Y1 X2 Y2 FRAMES    press, move in equal steps over FRAMES frames, release
 //   key escape|m|f12            a key press (escape is the back key)
 //   # ...                       a comment
+//
+// A frame count beyond the int range reads as the largest int.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,7 +48,7 @@ class InputPlayer {
   bool RunStep(const InputStep& s);  // true when the step finished this frame without input
   std::vector<InputStep> steps_;
   size_t index_ = 0;
-  int progress_ = 0;  // frames spent in the current step
+  int64_t progress_ = 0;  // frames spent in the current step (a swipe runs to its frames + 2)
   float tapX_ = 0, tapY_ = 0;
 };
 

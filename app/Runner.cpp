@@ -1,19 +1,23 @@
 #include "app/Runner.h"
 
 #include <SDL2/SDL.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 
+#include "app/DataDirLock.h"
 #include "app/DesktopSession.h"
 #include "app/FrameReport.h"
 #include "app/InputScript.h"
+#include "app/RunSummary.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -77,6 +81,9 @@ std::string UsageText() {
       "                            frame) and the renderer's counters\n"
       "  --draw-every-frame        headless: draw every frame off-screen, as a window would\n"
       "  --start-report            print when the first frame and the title were shown\n"
+      "  --verbose                 show every log line on the terminal (default: warnings and errors;\n"
+      "                            every line goes to DATA_DIR/velmora.log and the trace)\n"
+      "  --summary                 print the run's scenes, duels, score and files at its end\n"
       "  --help                    this text\n";
   for (auto& f : engine::CommandLine::Flags()) {
     std::string name = "  " + f.name + (f.takesValue() ? " " + f.valueName : "");
@@ -107,6 +114,10 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
       o.drawEveryFrame = true;
     else if (a == "--start-report")
       o.startReport = true;
+    else if (a == "--verbose")
+      o.verbose = true;
+    else if (a == "--summary")
+      o.summary = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else if (a == "--fullscreen")
@@ -178,10 +189,75 @@ void UseInstalledAssets() {
   engine::Application::SetAssetPath(installed.string());
   engine::Application::SetAssetOverlayPath("");
 }
+
+// Every log line goes to the run's log file in the data directory, beside those of the last runs
+// (the terminal shows warnings and errors, or every line with --verbose).
+void StartRunLog(const std::string& dataDir) {
+  std::string path = dataDir + "/velmora.log";
+  if (!engine::Log::OpenFile(path)) engine::Log::Warning("cannot write the log file " + path);
+}
+
+// SIGTERM and SIGINT end a headless run the way closing the window ends a windowed one: the frame
+// under way finishes, then the quit path runs. (A window gets them from SDL as a quit event.) A
+// second signal while quitting ends the process at once.
+class StopSignals {
+ public:
+  explicit StopSignals(bool install) {
+    received_ = 0;
+    if (!install) return;
+    struct sigaction action {};
+    action.sa_handler = [](int sig) { received_ = sig; };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int sig : {SIGTERM, SIGINT}) installed_ |= sigaction(sig, &action, nullptr) == 0;
+  }
+  ~StopSignals() {
+    if (!installed_) return;
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  /// The signal that asked the run to stop, or 0.
+  [[nodiscard]] static int received() { return received_; }
+
+ private:
+  static inline volatile std::sig_atomic_t received_ = 0;
+  bool installed_ = false;
+};
+
+// Opens the trace file; a file that cannot be written ends the run before it starts.
+bool OpenTrace(const std::string& file) {
+  std::string error;
+  if (file.empty() || engine::Trace::Open(file, &error)) return true;
+  std::fprintf(stderr, "velmora: cannot write trace %s: %s\n", file.c_str(), error.c_str());
+  return false;
+}
+
+// Closes the trace file; a trace that lost lines makes a run that went well fail with 2.
+int CloseTrace(const std::string& file, int exitCode) {
+  engine::Trace::Close();
+  if (file.empty() || engine::Trace::WriteError().empty()) return exitCode;
+  std::fprintf(stderr, "velmora: the trace %s is incomplete: %s\n", file.c_str(), engine::Trace::WriteError().c_str());
+  return exitCode != 0 ? exitCode : 2;
+}
+
+// One game at a time on a data directory: false (said on stderr) when another game holds it. A
+// lock that cannot be taken for another reason (a read-only directory) is logged and the game runs.
+bool HoldDataDirectory(const DataDirLock& lock, const std::string& dataDir) {
+  if (lock.busy()) {
+    std::fprintf(stderr, "velmora: the game is already running on %s (%s); close it or use another --data-dir\n",
+                 dataDir.c_str(), lock.problem().c_str());
+    return false;
+  }
+  if (!lock.held()) engine::Log::Warning("cannot lock the data directory: " + lock.problem());
+  return true;
+}
 }  // namespace
 
 int Run(const RunOptions& o) {
   using namespace engine;
+  Log::SetConsoleLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
   UseInstalledAssets();
   std::vector<InputStep> steps;
   if (!o.inputFile.empty()) {
@@ -198,10 +274,11 @@ int Run(const RunOptions& o) {
     }
     steps = std::move(*parsed);
   }
-  if (!o.traceFile.empty() && !Trace::Open(o.traceFile)) {
-    std::fprintf(stderr, "velmora: cannot write trace %s\n", o.traceFile.c_str());
-    return 2;
-  }
+  if (!OpenTrace(o.traceFile)) return 2;
+  std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
+  if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
+  DataDirLock lock(dataDir);
+  if (!HoldDataDirectory(lock, dataDir)) return 1;
   if (!o.scene.empty() && !SceneManager::Exists(o.scene)) {
     std::fprintf(stderr, "velmora: unknown scene %s\n", o.scene.c_str());
     return 2;
@@ -234,9 +311,8 @@ int Run(const RunOptions& o) {
   RenderSystem& renderer = window ? window->renderer() : *offscreen;
   if (o.drawEveryFrame) renderer.drawEveryFrame = true;
 
-  std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
-  if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
   Application::SetPersistentDataPath(dataDir);
+  StartRunLog(dataDir);
   Application::SetPlatform(o.platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop);
   Application::SetSystemLanguageTag(o.systemLanguage.empty() ? Application::LanguageTagFromLocale() : o.systemLanguage);
   Application::SetHasWindow(window != nullptr);
@@ -264,7 +340,10 @@ int Run(const RunOptions& o) {
   }
 
   int exitCode = 0;
+  std::optional<RunSummary> summary;
+  if (o.summary) summary.emplace();
   {
+    StopSignals stopSignals(o.headless);
     Engine engine;
     renderer.Install(engine);
     engine.LoadSceneNow(o.scene.empty() ? "StartUp" : o.scene);
@@ -322,7 +401,7 @@ int Run(const RunOptions& o) {
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
         if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000));
       }
-      if (Application::quitRequested()) break;
+      if (Application::quitRequested() || StopSignals::received()) break;
     }
     if (o.frameReport) PrintFrameReport(samples, renderer.stats());
     for (auto& [frame, file] : o.screenshots)
@@ -332,7 +411,11 @@ int Run(const RunOptions& o) {
         captureFailed = true;
       }
     if (!o.untilScene.empty() && !reached && SceneManager::GetActiveScene().name == o.untilScene) reached = true;
-    if (const InputStep* s = player.current()) {
+    if (int sig = StopSignals::received()) {
+      Log::Info(std::string("stopped by ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT") + " at frame " +
+                std::to_string(framesRun) + ": quitting");
+      exitCode = 128 + sig;
+    } else if (const InputStep* s = player.current()) {
       Trace::Emit("input_error", {{"line", s->line}, {"text", s->text}});
       std::fprintf(stderr, "velmora: input script line %d never completed: %s\n", s->line, s->text.c_str());
       exitCode = 3;
@@ -346,8 +429,10 @@ int Run(const RunOptions& o) {
     Trace::Emit("final", {{"scene", SceneManager::GetActiveScene().name},
                           {"settings", PlayerPrefs::Snapshot()},
                           {"state", Trace::State()}});
+    if (summary) std::fputs(summary->Text(dataDir, Log::filePath()).c_str(), stdout);
   }
-  Trace::Close();
+  exitCode = CloseTrace(o.traceFile, exitCode);
+  Log::CloseFile();
   return exitCode;
 }
 

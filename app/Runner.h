@@ -34,6 +34,10 @@ struct RunOptions {
   bool drawEveryFrame = false;
   /// Print when the first frame and the title were shown (for the start benchmark).
   bool startReport = false;
+  /// Show every log line on the terminal, not only warnings and errors.
+  bool verbose = false;
+  /// Print a summary of the run at its end (scenes, duels, score, where the files are).
+  bool summary = false;
 };
 
 /// Parses argv; on a bad option returns nullopt and sets error to a message naming it.

@@ -178,9 +178,10 @@ int main(int argc, char** argv) {
     }
   }
   if (o.servers.empty() || o.accounts < 1 || (o.mix != "player" && o.mix != "writes")) {
-    std::fputs("usage: bench_cloud_load --servers URL[,URL...] --accounts N [--connections 64] [--seconds 15] "
-               "[--mix player|writes]\n",
-               stderr);
+    std::fputs(
+        "usage: bench_cloud_load --servers URL[,URL...] --accounts N [--connections 64] [--seconds 15] "
+        "[--mix player|writes]\n",
+        stderr);
     return 2;
   }
   curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -116,11 +116,10 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
     if (!ec) peer_ = endpoint.address().to_string();
     if constexpr (kTls) {
       beast::get_lowest_layer(stream_).expires_after(server_.options.requestTimeout);
-      stream_.async_handshake(ssl::stream_base::server,
-                              [self = this->shared_from_this()](const beast::error_code& e) {
-                                if (e) return self->Close();
-                                self->Read();
-                              });
+      stream_.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](const beast::error_code& e) {
+        if (e) return self->Close();
+        self->Read();
+      });
     } else {
       asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->Read(); });
     }
@@ -148,9 +147,10 @@ class HttpSession final : public Connection, public std::enable_shared_from_this
   void OnRead(const beast::error_code& ec) {
     if (ec == http::error::end_of_stream) return Close();
     if (ec == http::error::body_limit)
-      return Send(Service::Refusal(ErrorCode::InvalidRequest,
-                                   "the body is larger than " + std::to_string(server_.options.maxBody) + " bytes", 413),
-                  false);
+      return Send(
+          Service::Refusal(ErrorCode::InvalidRequest,
+                           "the body is larger than " + std::to_string(server_.options.maxBody) + " bytes", 413),
+          false);
     if (ec == http::error::header_limit)
       return Send(Service::Refusal(ErrorCode::InvalidRequest, "the request head is too large", 431), false);
     if (ec && IsParseError(ec))
@@ -248,7 +248,8 @@ void HttpServer::Impl::Accept() {
       }
       socket.set_option(tcp::no_delay(true));
       if (tls) {
-        auto s = std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(*this, id, std::move(socket), *tls);
+        auto s =
+            std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(*this, id, std::move(socket), *tls);
         Register(id, s);
         s->Start();
       } else {

@@ -39,7 +39,7 @@ class HttpServer {
   /// Starts the shutdown (any thread).
   void Shutdown();
 
- /// The server's state (HttpServer.cpp only).
+  /// The server's state (HttpServer.cpp only).
   struct Impl;
 
  private:

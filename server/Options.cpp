@@ -30,6 +30,8 @@ const char* Usage() {
          "  --trust-proxy             client address from X-Forwarded-For (behind a reverse proxy)\n"
          "  --retry-ms N              wait between attempts to reach the database at start (default 2000)\n"
          "  --shutdown-grace-ms N     time for requests in flight after SIGTERM (default 10000)\n"
+         "  --title-defaults FILE     seed the title data the game ships (assets/cloud/title_data.json):\n"
+         "                            each key once per database, only where no value is set\n"
          "  --help                    this text\n";
 }
 
@@ -121,6 +123,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, bool& help, 
       {"--login-rate-device", rate(o.loginsPerDevice)},
       {"--retry-ms", ms(o.retry, 10)},
       {"--shutdown-grace-ms", ms(o.shutdownGrace, 0)},
+      {"--title-defaults",
+       [&](const std::string& v) {
+         o.titleDefaults = v;
+         return !v.empty();
+       }},
   };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -40,6 +40,8 @@ struct Options {
   bool trustProxy = false;
   /// Wait between attempts to reach the database at start.
   std::chrono::milliseconds retry{2000};
+  /// The default title data to seed (assets/cloud/title_data.json); empty: none.
+  std::string titleDefaults;
   /// How long requests in flight may take to finish after SIGTERM.
   std::chrono::milliseconds shutdownGrace{10000};
 };

@@ -68,6 +68,11 @@ const StatementText kStatements[] = {
      "INSERT INTO title_data (key, value, updated_at) VALUES ($1, $2, now()) "
      "ON CONFLICT (key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"},
     {"delete_title", "DELETE FROM title_data WHERE key = $1"},
+    {"mark_seeded", "INSERT INTO title_data_seeded (key) VALUES ($1) ON CONFLICT DO NOTHING RETURNING key"},
+    {"seed_title", "INSERT INTO title_data (key, value) VALUES ($1, $2) ON CONFLICT DO NOTHING RETURNING key"},
+    {"sweep_sessions",
+     "DELETE FROM sessions WHERE ticket_hash IN "
+     "(SELECT ticket_hash FROM sessions WHERE expires_at <= now() LIMIT 500)"},
     {"list_accounts",
      "SELECT id, device_id, device_model, CAST(extract(epoch FROM created_at) AS bigint), "
      "CAST(extract(epoch FROM last_login) AS bigint) FROM accounts ORDER BY created_at, id"},
@@ -324,6 +329,8 @@ Outcome<Session> PgStore::Login(const LoginRequest& request) {
     w.exec_prepared0("insert_session", HashTicket(s.ticket), s.result.PlayFabId,
                      static_cast<int64_t>(options_.sessionLifetime.count()));
     w.exec_prepared0("prune_sessions", s.result.PlayFabId, options_.sessionsPerAccount);
+    // Now and then, expired sessions of accounts that never came back go too.
+    if (logins_.fetch_add(1) % 64 == 0) w.exec_prepared0("sweep_sessions");
     return R::Ok(std::move(s));
   });
 }
@@ -378,8 +385,7 @@ Outcome<SubmitResult> PgStore::SubmitScore(const std::string& ticketHash, const 
   });
 }
 
-Outcome<LeaderboardPage> PgStore::Leaderboard(const std::string& ticketHash, const std::string& board,
-                                              int64_t count) {
+Outcome<LeaderboardPage> PgStore::Leaderboard(const std::string& ticketHash, const std::string& board, int64_t count) {
   using R = Outcome<LeaderboardPage>;
   return Run<LeaderboardPage>("leaderboard read", [&](pqxx::work& w) -> R {
     std::string account = SessionAccount(w, ticketHash);
@@ -405,8 +411,8 @@ Outcome<LeaderboardPage> PgStore::Leaderboard(const std::string& ticketHash, con
 
 Outcome<Done> PgStore::UpdateUserData(const std::string& accountId, const TextMap& data, Writer writer) {
   using R = Outcome<Done>;
-  std::string why = writer == Writer::Client ? engine::cloud::CheckClientUpdate(data)
-                                             : engine::cloud::CheckOperatorUpdate(data);
+  std::string why =
+      writer == Writer::Client ? engine::cloud::CheckClientUpdate(data) : engine::cloud::CheckOperatorUpdate(data);
   if (why.empty()) why = engine::cloud::CheckNoNul(data);
   if (!why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
   return Run<Done>("user data update", [&](pqxx::work& w) -> R {
@@ -455,7 +461,22 @@ Outcome<Done> PgStore::SetTitleData(const std::string& key, const std::string& v
 Outcome<Done> PgStore::DeleteTitleData(const std::string& key) {
   return Run<Done>("title data removal", [&](pqxx::work& w) {
     w.exec_prepared0("delete_title", key);
+    // A cleared key stays cleared: the defaults do not bring it back.
+    w.exec_prepared("mark_seeded", key);
     return Outcome<Done>::Ok({});
+  });
+}
+
+Outcome<int> PgStore::SeedTitleData(const TextMap& defaults) {
+  using R = Outcome<int>;
+  std::string why = defaults.empty() ? std::string() : engine::cloud::CheckOperatorUpdate(defaults);
+  if (why.empty()) why = engine::cloud::CheckNoNul(defaults);
+  if (!why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
+  return Run<int>("title data seeding", [&](pqxx::work& w) {
+    int written = 0;
+    for (auto& [k, v] : defaults)
+      if (!w.exec_prepared("mark_seeded", k).empty() && !w.exec_prepared("seed_title", k, v).empty()) ++written;
+    return R::Ok(written);
   });
 }
 

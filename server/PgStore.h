@@ -20,11 +20,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <vector>
-
 #include <pqxx/connection>
 #include <pqxx/transaction>
+#include <string>
+#include <vector>
 
 #include "engine/platform/cloud/OperatorStore.h"
 
@@ -66,6 +65,9 @@ class PgStore final : public engine::cloud::OperatorStore {
   bool Migrate(std::string& error);
   /// Whether the database answers.
   Outcome<Done> Ping();
+  /// Writes the defaults of the title-data keys never seeded or cleared in this database, where
+  /// no value is set (all or none), as the embedded back-end does; returns how many were written.
+  Outcome<int> SeedTitleData(const std::map<std::string, std::string>& defaults);
 
   // The players' calls (the ticket's hash names the session).
   /// Logs a device in (creating its account when asked) and opens a session.
@@ -93,6 +95,7 @@ class PgStore final : public engine::cloud::OperatorStore {
                                                           const std::vector<std::string>& keys) override;
   Outcome<std::map<std::string, std::string>> GetTitleData(const std::vector<std::string>& keys) override;
   Outcome<Done> SetTitleData(const std::string& key, const std::string& value) override;
+  /// A later seeding does not bring a removed value back.
   Outcome<Done> DeleteTitleData(const std::string& key) override;
   Outcome<std::vector<engine::cloud::AccountRow>> ListAccounts() override;
   Outcome<engine::cloud::AccountRow> FindAccount(const std::string& idOrDevice) override;
@@ -116,6 +119,7 @@ class PgStore final : public engine::cloud::OperatorStore {
   std::vector<std::unique_ptr<pqxx::connection>> idle_;
   size_t open_ = 0;
   std::atomic<int> reachable_{-1};
+  std::atomic<uint64_t> logins_{0};
 };
 
 /// A connection URL with its password hidden, for the log.

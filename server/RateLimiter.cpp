@@ -5,7 +5,8 @@
 
 namespace server {
 
-RateLimiter::RateLimiter(double perMinute, size_t maxKeys) : perMinute_(perMinute), maxKeys_(std::max<size_t>(maxKeys, 2)) {}
+RateLimiter::RateLimiter(double perMinute, size_t maxKeys)
+    : perMinute_(perMinute), maxKeys_(std::max<size_t>(maxKeys, 2)) {}
 
 bool RateLimiter::Allow(const std::string& key, Clock::time_point now) {
   if (perMinute_ <= 0) return true;

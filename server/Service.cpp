@@ -33,10 +33,7 @@ std::string TicketHash(const std::string& authorization) {
 }  // namespace
 
 Service::Service(PgStore& store, const Options& options)
-    : store_(store),
-      options_(options),
-      perAddress_(options.loginsPerAddress),
-      perDevice_(options.loginsPerDevice) {}
+    : store_(store), options_(options), perAddress_(options.loginsPerAddress), perDevice_(options.loginsPerDevice) {}
 
 Response Service::Refusal(ErrorCode code, const std::string& message, int status) {
   Response r{status ? status : protocol::StatusOf(code), protocol::ErrorBody(code, message).dump(), {}};
@@ -57,8 +54,8 @@ std::string Service::ClientAddress(const Request& request) const {
 bool Service::Cors(const Request& request, Response& response) const {
   if (request.origin.empty()) return true;
   bool any = std::find(options_.corsOrigins.begin(), options_.corsOrigins.end(), "*") != options_.corsOrigins.end();
-  if (!any && std::find(options_.corsOrigins.begin(), options_.corsOrigins.end(), request.origin) ==
-                  options_.corsOrigins.end())
+  if (!any &&
+      std::find(options_.corsOrigins.begin(), options_.corsOrigins.end(), request.origin) == options_.corsOrigins.end())
     return false;
   response.headers.emplace_back("Access-Control-Allow-Origin", request.origin);
   response.headers.emplace_back("Vary", "Origin");
@@ -82,7 +79,8 @@ Response Service::Dispatch(const Request& request) {
   const std::string path = request.target.substr(0, request.target.find('?'));
   if (request.method == "OPTIONS") {
     Response r{204, "", {}};
-    if (request.origin.empty() || !Cors(request, r)) return Refusal(ErrorCode::InvalidRequest, "origin not allowed", 403);
+    if (request.origin.empty() || !Cors(request, r))
+      return Refusal(ErrorCode::InvalidRequest, "origin not allowed", 403);
     r.headers.emplace_back("Access-Control-Allow-Methods", "POST");
     r.headers.emplace_back("Access-Control-Allow-Headers", "Authorization, Content-Type");
     r.headers.emplace_back("Access-Control-Max-Age", "600");
@@ -94,8 +92,9 @@ Response Service::Dispatch(const Request& request) {
     if (!ping) return Failed(ping);
     return Answer({{"status", "ok"}});
   }
-  static const char* const kPaths[] = {protocol::kLogin,         protocol::kUserDataUpdate,    protocol::kUserDataGet,
-                                       protocol::kTitleDataGet,  protocol::kLeaderboardSubmit, protocol::kLeaderboardTop};
+  static const char* const kPaths[] = {
+      protocol::kLogin,        protocol::kUserDataUpdate,    protocol::kUserDataGet,
+      protocol::kTitleDataGet, protocol::kLeaderboardSubmit, protocol::kLeaderboardTop};
   if (std::find(std::begin(kPaths), std::end(kPaths), path) == std::end(kPaths))
     return Refusal(ErrorCode::InvalidRequest, "no such request: " + path.substr(0, 100), 404);
   if (request.method != "POST") return Refusal(ErrorCode::InvalidRequest, "use POST", 405);
@@ -128,7 +127,8 @@ Response Service::Dispatch(const Request& request) {
   if (path == protocol::kUserDataGet || path == protocol::kTitleDataGet) {
     std::vector<std::string> keys;
     if (why = protocol::ReadKeys(body, keys); !why.empty()) return Refusal(ErrorCode::InvalidRequest, why);
-    auto r = path == protocol::kUserDataGet ? store_.PlayerData(ticketHash, keys) : store_.TitleDataFor(ticketHash, keys);
+    auto r =
+        path == protocol::kUserDataGet ? store_.PlayerData(ticketHash, keys) : store_.TitleDataFor(ticketHash, keys);
     return r ? Answer(protocol::DataAnswer(*r.value)) : Failed(r);
   }
   if (path == protocol::kLeaderboardSubmit) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/platform/cloud/TitleDefaults.h"
 #include "server/HttpServer.h"
 #include "server/Options.h"
 #include "server/PgStore.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     std::fputs(server::Usage(), stdout);
     return 0;
   }
+  engine::Log::SetConsoleLevel(engine::LogLevel::Info);  // an operator reads every line
   std::signal(SIGPIPE, SIG_IGN);
   // Until the server listens, a stop ends the wait for the database.
   std::signal(SIGTERM, OnStopSignal);
@@ -44,6 +46,16 @@ int main(int argc, char** argv) {
          waited += std::chrono::milliseconds(10))
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (g_stop) return 0;
+  }
+
+  if (!options.titleDefaults.empty()) {
+    auto defaults = engine::cloud::ReadTitleDataDefaults(options.titleDefaults);
+    auto seeded = store.SeedTitleData(defaults);
+    if (seeded)
+      engine::Log::Info("velmora-cloud-server: " + std::to_string(*seeded.value) +
+                        " default title data value(s) seeded");
+    else
+      engine::Log::Error("velmora-cloud-server: the default title data were not seeded: " + seeded.error.errorMessage);
   }
 
   server::Service service(store, options);

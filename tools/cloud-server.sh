@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the cloud service on this machine: a PostgreSQL cluster of its own (tools/pg-cluster.sh,
 # kept in DIR, made on the first run), then velmora-cloud-server on it, which applies the schema
-# migrations at start. Prints the --cloud-url to give the game. Ctrl-C (or SIGTERM) stops the
+# migrations and seeds the game's default title data at start. Prints the --cloud-url to give
+# the game. Ctrl-C (or SIGTERM) stops the
 # server, which finishes the requests in flight, and then the cluster.
 #
 #   bash tools/cloud-server.sh [--dir DIR] [--listen HOST:PORT] [--build BUILD_DIR] [SERVER OPTIONS...]
@@ -38,7 +39,7 @@ echo "cloud-server: PostgreSQL at $url (data kept in $dir)"
 stop_cluster() { bash "$root/tools/pg-cluster.sh" stop "$dir/pg" || true; }
 trap stop_cluster EXIT
 
-"$server" --pg "$url" --listen "$listen" "${extra[@]}" &
+"$server" --pg "$url" --listen "$listen" --title-defaults "$root/assets/cloud/title_data.json" "${extra[@]}" &
 pid=$!
 trap 'kill -TERM $pid 2>/dev/null || true' INT TERM
 host=${listen%:*}

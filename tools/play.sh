@@ -8,5 +8,5 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/velmora "$@"
 else
   echo "play: no display found; the bot plays the game headless instead, up to the staff roll"
-  exec ./build/velmora --headless --autoplay --until-scene StaffRoll "$@"
+  exec ./build/velmora --headless --autoplay --until-scene StaffRoll --summary "$@"
 fi

@@ -1,8 +1,11 @@
 #pragma once
-// Small value types of the engine: vectors, colours and the float helpers game code uses.
+// Small value types of the engine: vectors, colours, the float helpers game code uses and the
+// saturating count.
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -98,5 +101,12 @@ struct Mathf {
   /// Smallest integer not below v.
   static int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
 };
+
+/// v + 1, or v itself at the type's largest value: a count that may come from a file or a
+/// server stops there instead of overflowing.
+template <std::integral T>
+[[nodiscard]] constexpr T SaturatingIncrement(T v) {
+  return v < std::numeric_limits<T>::max() ? static_cast<T>(v + 1) : v;
+}
 
 }  // namespace engine

@@ -1,6 +1,11 @@
 #include "engine/core/Trace.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -10,6 +15,7 @@ namespace engine {
 namespace {
 struct State {
   std::FILE* file = nullptr;
+  std::string writeError;
   int logSink = 0;
   int nextId = 1;
   std::vector<std::pair<int, std::function<void(const nlohmann::ordered_json&)>>> listeners;
@@ -32,23 +38,52 @@ void DropLogSinkIfUnused() {
     st().logSink = 0;
   }
 }
+
+// Whether a freshly opened trace file takes a write, without leaving anything in it: a write of
+// nothing finds a device that takes nothing (/dev/full); a regular file must also take one byte
+// (a full disk, a file size limit), which is taken back at once.
+bool Writable(std::FILE* file, std::string& error) {
+  int fd = fileno(file);
+  struct stat info {};
+  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (::write(fd, "", 0) < 0 ||
+      (regular && (::write(fd, "\n", 1) != 1 || ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0))) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool Trace::Open(const std::string& path) {
+bool Trace::Open(const std::string& path, std::string* error) {
   Close();
-  st().file = std::fopen(path.c_str(), "w");
-  if (!st().file) return false;
+  st().writeError.clear();
+  std::string why;
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) why = std::strerror(errno);
+  if (file && !Writable(file, why)) {
+    std::fclose(file);
+    file = nullptr;
+  }
+  if (!file) {
+    if (error) *error = why;
+    return false;
+  }
+  st().file = file;
   EnsureLogSink();
   return true;
 }
 
 void Trace::Close() {
   if (st().file) {
-    std::fclose(st().file);
+    if (std::fclose(st().file) != 0 && st().writeError.empty()) st().writeError = std::strerror(errno);
     st().file = nullptr;
   }
   DropLogSinkIfUnused();
 }
+
+const std::string& Trace::WriteError() { return st().writeError; }
 
 bool Trace::enabled() { return st().file || !st().listeners.empty(); }
 
@@ -61,8 +96,12 @@ void Trace::Emit(const std::string& type, nlohmann::ordered_json event) {
   if (st().file) {
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     text.push_back('\n');
-    std::fwrite(text.data(), 1, text.size(), st().file);
-    std::fflush(st().file);
+    if (std::fwrite(text.data(), 1, text.size(), st().file) != text.size() || std::fflush(st().file) != 0) {
+      // The rest of the run is not traced: a torn file would read as a complete one.
+      st().writeError = std::strerror(errno);
+      std::fclose(st().file);
+      st().file = nullptr;
+    }
   }
   auto listeners = st().listeners;
   for (auto& [id, fn] : listeners) fn(line);

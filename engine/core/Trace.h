@@ -9,10 +9,14 @@ namespace engine {
 /// Writes trace events when a trace file is open (and to in-memory listeners in tests).
 class Trace {
  public:
-  /// Opens (truncates) a trace file; log lines are traced from now on. False when it can't.
-  static bool Open(const std::string& path);
+  /// Opens (truncates) a trace file and checks that it takes a write; log lines are traced from
+  /// now on. False (with the reason in `error`) when it cannot be opened or written.
+  static bool Open(const std::string& path, std::string* error = nullptr);
   /// Flushes and closes the trace file.
   static void Close();
+  /// Why writing the trace file failed during the run (nothing more is written to it after the
+  /// first failure); empty while every line was written.
+  [[nodiscard]] static const std::string& WriteError();
   /// Whether a file or a listener receives events.
   [[nodiscard]] static bool enabled();
   /// Writes one event: the fields of `event` with "frame" and "type" first.

@@ -2,7 +2,9 @@
 // The mobile-services leaderboard. Every reported score is traced (type "leaderboard") and goes
 // to the current leaderboard back-end (LeaderboardBackend.h). The local back-end keeps the best
 // scores of each board in DATA_DIR/leaderboard.json ({"Score": [best, second, ...]}, at most 100
-// per board, written atomically).
+// per board, written atomically). A damaged file is kept aside (leaderboard.json.bad) and the
+// boards start empty; one that cannot be read is left as it is, and no score is kept while it
+// cannot.
 #include <cstdint>
 #include <string>
 #include <vector>

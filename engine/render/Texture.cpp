@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "engine/core/Log.h"
@@ -13,55 +14,80 @@ namespace engine {
 namespace {
 uint32_t BE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint16_t BE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[1] << 8 | p[0]); }
-int32_t LE32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+
+enum class PictureFormat { Png, Jpeg };
+
+// The format and the size (never 0) the decoder will give a picture, read from its header without
+// decoding it; only the formats whose size is read exactly here are ever decoded (PNG, JPEG).
+struct PictureHeader {
+  PictureFormat format;
+  long long width, height;
+};
+
+// PNG: the first chunk is IHDR, whose size libpng allocates.
+std::optional<PictureHeader> PngHeader(const uint8_t* p, size_t n) {
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (n < 24 || std::memcmp(p, kPng, 8) != 0 || BE32(p + 8) != 13 || std::memcmp(p + 12, "IHDR", 4) != 0)
+    return std::nullopt;
+  PictureHeader header{PictureFormat::Png, BE32(p + 16), BE32(p + 20)};
+  if (header.width == 0 || header.height == 0) return std::nullopt;
+  return header;
 }
 
-// Reads the picture's declared size from its header without decoding it. False when the
-// format is not one we decode.
-bool HeaderSize(const std::vector<uint8_t>& d, long long& w, long long& h) {
-  const uint8_t* p = d.data();
-  size_t n = d.size();
-  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (n >= 24 && std::memcmp(p, kPng, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0) {
-    w = BE32(p + 16), h = BE32(p + 20);
-    return true;
-  }
-  if (n >= 10 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0)) {
-    w = LE16(p + 6), h = LE16(p + 8);
-    return true;
-  }
-  if (n >= 26 && p[0] == 'B' && p[1] == 'M') {
-    w = LE32(p + 18), h = LE32(p + 22);
-    if (h < 0) h = -h;
-    return true;
-  }
-  if (n >= 4 && p[0] == 0xFF && p[1] == 0xD8) {
-    size_t i = 2;
-    while (i + 4 <= n) {
-      if (p[i] != 0xFF) return false;
-      uint8_t marker = p[i + 1];
-      if (marker == 0xFF) {
-        ++i;
-        continue;
-      }
-      if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-        i += 2;
-        continue;
-      }
-      size_t len = BE16(p + i + 2);
-      bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-      if (sof) {
-        if (i + 9 > n) return false;
-        h = BE16(p + i + 5), w = BE16(p + i + 7);
-        return true;
-      }
-      if (len < 2) return false;
-      i += 2 + len;
+constexpr int kMaxJpegScans = 100;
+
+// JPEG: the segments are walked as libjpeg walks them up to the first frame header (SOFn), whose
+// size and component count decide the allocation (grey, YCbCr or CMYK only). The picture must be
+// whole, with an end-of-image marker after the first scan (a cut file would otherwise decode into
+// a grey picture), and have at most kMaxJpegScans scans. Anything but an FF byte where a segment
+// should start ends the walk.
+std::optional<PictureHeader> JpegHeader(const uint8_t* p, size_t n) {
+  if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return std::nullopt;
+  std::optional<PictureHeader> frame;
+  size_t i = 2;
+  while (i + 4 <= n) {
+    if (p[i] != 0xFF) return std::nullopt;
+    uint8_t marker = p[i + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
     }
+    if (marker == 0xD8 || marker == 0xD9) return std::nullopt;   // a second start, or the end before a scan
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a segment
+      i += 2;
+      continue;
+    }
+    size_t len = BE16(p + i + 2);
+    if (len < 2 || i + 2 + len > n) return std::nullopt;
+    bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof && !frame) {
+      if (len < 8) return std::nullopt;
+      size_t components = p[i + 9];
+      if ((components != 1 && components != 3 && components != 4) || len != 8 + 3 * components) return std::nullopt;
+      frame = PictureHeader{PictureFormat::Jpeg, BE16(p + i + 7), BE16(p + i + 5)};
+      if (frame->width == 0 || frame->height == 0) return std::nullopt;
+    }
+    if (marker == 0xDA) {
+      // The first scan. Entropy-coded data follows (its FF bytes are stuffed); what comes after
+      // it (tables, the further scans of a progressive picture) starts with markers. Each scan is
+      // a pass over the whole picture, so their number is bounded too.
+      if (!frame) return std::nullopt;
+      int scans = 1;
+      for (size_t j = i + 2 + len; j + 1 < n; ++j) {
+        if (p[j] != 0xFF) continue;
+        if (p[j + 1] == 0xD9) return frame;
+        if (p[j + 1] == 0xDA && ++scans > kMaxJpegScans) return std::nullopt;
+      }
+      return std::nullopt;
+    }
+    i += 2 + len;
   }
-  return false;
+  return std::nullopt;
+}
+
+std::optional<PictureHeader> ReadPictureHeader(const std::vector<uint8_t>& d) {
+  if (auto png = PngHeader(d.data(), d.size())) return png;
+  return JpegHeader(d.data(), d.size());
 }
 
 SDL_Surface* WrapPixels(const Texture2D& t) {
@@ -85,27 +111,37 @@ void Texture2D::SetPixel(int x, int y, Color32 c) {
   p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
 }
 
+std::optional<Texture2D::Size> Texture2D::DecodedSize(const std::vector<uint8_t>& data) {
+  auto header = ReadPictureHeader(data);
+  if (!header) return std::nullopt;
+  return Size{header->width, header->height};
+}
+
 bool Texture2D::LoadImage(const std::vector<uint8_t>& data, int maxWidth, int maxHeight) {
-  long long w = 0, h = 0;
-  if (!HeaderSize(data, w, h)) {
-    Log::Warning("Texture2D: the data is not a PNG, JPEG, GIF or BMP picture");
+  auto header = ReadPictureHeader(data);
+  if (!header) {
+    Log::Warning("Texture2D: the data is not a whole PNG or JPEG picture");
     return false;
   }
+  const long long w = header->width, h = header->height;
   if (w <= 0 || h <= 0 || w > maxWidth || h > maxHeight) {
     Log::Warning("Texture2D: picture of " + std::to_string(w) + "x" + std::to_string(h) + " refused (limit " +
                  std::to_string(maxWidth) + "x" + std::to_string(maxHeight) + ")");
     return false;
   }
-  SDL_Surface* s = sdl::ToRGBA32(IMG_Load_RW(sdl::MemoryReader(data.data(), data.size()), 1));
+  // The decoder of the format read, never one guessed from the data.
+  SDL_RWops* source = sdl::MemoryReader(data.data(), data.size());
+  SDL_Surface* decoded = header->format == PictureFormat::Png ? IMG_LoadPNG_RW(source) : IMG_LoadJPG_RW(source);
+  SDL_RWclose(source);
+  SDL_Surface* s = sdl::ToRGBA32(decoded);
   if (!s) {
     Log::Warning(std::string("Texture2D: cannot decode the picture: ") + IMG_GetError());
     return false;
   }
-  if (s->w != w || s->h != h) {  // the header lied; keep the decoder's size but stay in bounds
-    if (s->w > maxWidth || s->h > maxHeight || s->w <= 0 || s->h <= 0) {
-      SDL_FreeSurface(s);
-      return false;
-    }
+  if (s->w != w || s->h != h) {
+    Log::Warning("Texture2D: the picture decoded to another size than its header gives");
+    SDL_FreeSurface(s);
+    return false;
   }
   width_ = s->w, height_ = s->h;
   pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);

@@ -2,6 +2,7 @@
 // Pixel images in memory: screen captures, decoded pictures, pictures made in code.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,21 @@ class Texture2D {
   void Apply() { ++version_; }
   /// Counter of changes, for caches.
   [[nodiscard]] uint64_t version() const { return version_; }
-  /// Decodes a PNG, JPEG, GIF or BMP picture into this image, replacing its size.
-  /// Refuses (false, image unchanged) data that is not a picture, has no area, or whose
-  /// header declares more than maxWidth x maxHeight pixels; nothing larger is ever decoded.
+  /// Width and height in pixels.
+  struct Size {
+    long long width = 0, height = 0;
+    bool operator==(const Size&) const = default;
+  };
+  /// The size a PNG or JPEG picture decodes to, read from its header the way the decoder reads
+  /// it; nullopt for any other data, and for a JPEG that is not whole or not grey, colour or CMYK.
+  [[nodiscard]] static std::optional<Size> DecodedSize(const std::vector<uint8_t>& data);
+  /// Bytes of the pixels of an image of that size.
+  [[nodiscard]] static size_t PixelBytes(Size size) { return size_t(size.width) * size_t(size.height) * 4; }
+  /// Decodes a PNG or JPEG picture into this image, replacing its size. Refuses (false, image
+  /// unchanged) anything DecodedSize refuses, a picture of no area or of more than maxWidth x
+  /// maxHeight pixels, and one that does not decode to its header's size; nothing larger is ever
+  /// allocated. Other formats (GIF, BMP, ...) are refused: their headers do not tell reliably what
+  /// their decoders allocate.
   bool LoadImage(const std::vector<uint8_t>& data, int maxWidth = 4096, int maxHeight = 4096);
   /// The image as a PNG file's bytes (empty on failure).
   [[nodiscard]] std::vector<uint8_t> EncodeToPNG() const;

@@ -34,7 +34,9 @@ Harness::Harness(Options options) {
   } else {
     dataDir_ = options.dataDir;
   }
+  // VELMORA_TEST_LOG shows every line of a test on the console.
   Log::SetConsole(std::getenv("VELMORA_TEST_LOG") != nullptr);
+  Log::SetConsoleLevel(LogLevel::Info);
   sink_ = Log::AddSink([this](LogLevel level, const std::string& text) { logs.emplace_back(level, text); });
   listener_ = Trace::AddListener([this](const nlohmann::ordered_json& e) { trace.push_back(e); });
   Application::SetPlatform(options.platform);
@@ -61,6 +63,7 @@ Harness::~Harness() {
   Trace::SetStateProvider(nullptr);
   Log::RemoveSink(sink_);
   Log::SetConsole(true);
+  Log::SetConsoleLevel(LogLevel::Warning);
   if (ownDir_ && !dataDir_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);

@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
@@ -90,8 +92,9 @@ struct LocalHttpServer::Connection {
 
 namespace {
 
-// A TLS context with a fresh self-signed certificate for 127.0.0.1 and localhost; null on failure.
-SSL_CTX* SelfSignedContext() {
+// A TLS context with a fresh self-signed certificate for 127.0.0.1 and localhost, whose PEM text
+// goes to `pem`; null on failure.
+SSL_CTX* SelfSignedContext(std::string& pem) {
   SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
   EVP_PKEY* key = EVP_EC_gen("P-256");
   X509* cert = X509_new();
@@ -114,6 +117,11 @@ SSL_CTX* SelfSignedContext() {
     }
     ok = X509_sign(cert, key, EVP_sha256()) > 0 && SSL_CTX_use_certificate(ctx, cert) == 1 &&
          SSL_CTX_use_PrivateKey(ctx, key) == 1;
+    if (BIO* out = ok ? BIO_new(BIO_s_mem()) : nullptr) {
+      char* text = nullptr;
+      if (PEM_write_bio_X509(out, cert) == 1) pem.assign(text, static_cast<size_t>(BIO_get_mem_data(out, &text)));
+      BIO_free(out);
+    }
   }
   X509_free(cert);
   EVP_PKEY_free(key);
@@ -129,7 +137,7 @@ SSL_CTX* SelfSignedContext() {
 
 LocalHttpServer::LocalHttpServer(Handler handler, int lifetimeSeconds, int maxRequests, bool tls)
     : handler_(std::move(handler)) {
-  if (tls && !(tls_ = SelfSignedContext())) return;
+  if (tls && !(tls_ = SelfSignedContext(certificatePem_))) return;
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   sockaddr_in addr{};

@@ -105,6 +105,8 @@ class LocalHttpServer {
   [[nodiscard]] int port() const { return port_; }
   /// "http://127.0.0.1:PORT" ("https://..." with TLS).
   [[nodiscard]] std::string url() const;
+  /// With TLS: the server's certificate as PEM text, for a client that is to trust it.
+  [[nodiscard]] const std::string& certificatePem() const { return certificatePem_; }
   /// The requests received so far, in order of arrival.
   [[nodiscard]] std::vector<HttpRequest> requests() const;
   /// Connections accepted so far (also those that never made a request).
@@ -121,6 +123,7 @@ class LocalHttpServer {
   Handler handler_;
   /// The TLS context (an SSL_CTX) when serving TLS.
   void* tls_ = nullptr;
+  std::string certificatePem_;
   std::atomic<int> connections_{0};
   std::atomic<size_t> bytesSent_{0};
   int fd_ = -1;

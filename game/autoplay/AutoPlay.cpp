@@ -92,7 +92,9 @@ void AutoPlay::EnsureBot() {
 }
 
 void AutoPlay::Awake() {
-  rng_.seed(engine::Random::gen()());
+  // Seeded from a copy of the game's generator: runs repeat, and the game's own numbers stay untouched.
+  std::mt19937 game = engine::Random::gen();
+  rng_.seed(game());
   engine::Log::Info("AutoPlay: playing with skill " + std::to_string(Skill));
 }
 
@@ -257,9 +259,10 @@ void AutoPlay::Battle(BattleMain& b) {
 void AutoPlay::HeroineTurn(BattleMain& b) {
   const float skill = static_cast<float>(Skill) / 100;
   if (!b.Lsc) return;
-  b.RefreshLines();
-  Vector3 critical = (b.HitLine_Critical[0] + b.HitLine_Critical[1]) / 2;
-  Vector3 face = b.Lsc->CaputurePosition;
+  // Where the rival's cheek is now, as a player sees it; the battle's own lines are its samplers'.
+  const LineCalculateSc::Positions lines = b.Lsc->Calculate(b.Critical_length);
+  Vector3 critical = (lines.Critical_Start_Position + lines.Critical_End_Position) / 2;
+  Vector3 face = lines.CaputurePosition;
   switch (b.PlayerStatus) {
     case P_TURN::PLAYER_NOTOUCH: {
       if (held_) {
@@ -267,7 +270,7 @@ void AutoPlay::HeroineTurn(BattleMain& b) {
         return;
       }
       // Aim through the critical spot, with an error that grows as the skill falls.
-      float reach = std::abs(b.HitLine_Critical[1].y - b.HitLine_Critical[0].y) / 2;
+      float reach = std::abs(lines.Critical_End_Position.y - lines.Critical_Start_Position.y) / 2;
       Vector3 target = critical + Vector3{0, Normal(reach * 0.9f + (1 - skill) * 110), 0};
       float speed = Chance(0.08f + (1 - skill) * 0.4f) ? Uniform(25, 60) : Uniform(170, 220);
       int frames = 3;

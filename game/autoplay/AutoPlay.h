@@ -1,6 +1,7 @@
 #pragma once
 // The autoplay bot (velmora --autoplay): it plays the game through the same pointer input a
-// person uses, as a good player would. In the story it taps to hurry and advance the text (and
+// person uses, as a good player would; it reads the game's state to decide and changes none of
+// it (not even the game's random numbers). In the story it taps to hurry and advance the text (and
 // takes "Continue_BTN", the caution panel and the tea break's "End_BTN"); in the loading scene it
 // watches the offered video; in a duel it slaps across the rival's cheek (through the critical
 // spot when it can), taps the stunned rival, slaps left and right through the rush, gives the

@@ -37,24 +37,38 @@ Segment PlaceSegment(const Transform& A, const GameObject* line, float k) {
 }
 }  // namespace
 
-void LineCalculateSc::CariculateVector(float C_length) {
-  if (!AnimeObject) return;
+LineCalculateSc::Positions LineCalculateSc::Calculate(float C_length) const {
+  Positions p{Hit_Start_Position,      Hit_End_Position,      Out_Start_Position, Out_End_Position,
+              Critical_Start_Position, Critical_End_Position, CaputurePosition};
+  if (!AnimeObject) return p;
   const Transform& A = *AnimeObject->transform();
   Segment hit = PlaceSegment(A, Line_Hit_Object.get(), 1);
   Segment out = PlaceSegment(A, Line_Out_Object.get(), 1);
   Segment critical = PlaceSegment(A, Line_Critical_Object.get(), C_length);
-  Critical_Start_Position = critical.start;
-  Critical_End_Position = critical.end;
+  p.Critical_Start_Position = critical.start;
+  p.Critical_End_Position = critical.end;
   if (Caputure_Object) {
     Vector3 a = A.position();
     const Vector3& c = Caputure_Object->transform()->localPosition;
-    CaputurePosition = {a.x + c.x * A.localScale.x, a.y + c.y * A.localScale.y, 0};
+    p.CaputurePosition = {a.x + c.x * A.localScale.x, a.y + c.y * A.localScale.y, 0};
   }
   // The results are exchanged: "hit" is the segment of the out object and the other way round.
-  Hit_Start_Position = out.start;
-  Hit_End_Position = out.end;
-  Out_Start_Position = hit.start;
-  Out_End_Position = hit.end;
+  p.Hit_Start_Position = out.start;
+  p.Hit_End_Position = out.end;
+  p.Out_Start_Position = hit.start;
+  p.Out_End_Position = hit.end;
+  return p;
+}
+
+void LineCalculateSc::CariculateVector(float C_length) {
+  Positions p = Calculate(C_length);
+  Hit_Start_Position = p.Hit_Start_Position;
+  Hit_End_Position = p.Hit_End_Position;
+  Out_Start_Position = p.Out_Start_Position;
+  Out_End_Position = p.Out_End_Position;
+  Critical_Start_Position = p.Critical_Start_Position;
+  Critical_End_Position = p.Critical_End_Position;
+  CaputurePosition = p.CaputurePosition;
 }
 
 void LineTrailSc::Awake() { Destroy(gameObject(), 0.5f); }

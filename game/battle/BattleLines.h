@@ -27,10 +27,20 @@ class LineCalculateSc : public engine::Component {
   engine::Vector3 Critical_Start_Position, Critical_End_Position;
   engine::Vector3 CaputurePosition;
 
+  /// Every position CariculateVector stores.
+  struct Positions {
+    engine::Vector3 Hit_Start_Position, Hit_End_Position;
+    engine::Vector3 Out_Start_Position, Out_End_Position;
+    engine::Vector3 Critical_Start_Position, Critical_End_Position;
+    engine::Vector3 CaputurePosition;
+  };
   /// Recomputes every position; C_length scales the critical segment. Each line object is a
   /// segment 100 units long at scale 1 centred on its place. The hit results take the segment
   /// placed by Line_Out_Object and the out results the one placed by Line_Hit_Object.
   void CariculateVector(float C_length);
+  /// The positions CariculateVector would store now, without storing them (for onlookers); the
+  /// stored ones while there is no animated body, the stored anchor while there is no anchor.
+  [[nodiscard]] Positions Calculate(float C_length) const;
   [[nodiscard]] engine::Vector3 GetHitStartPosition() const { return Hit_Start_Position; }
   [[nodiscard]] engine::Vector3 GetHitEndPosition() const { return Hit_End_Position; }
   [[nodiscard]] engine::Vector3 GetOutStartPosition() const { return Out_Start_Position; }

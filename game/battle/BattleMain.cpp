@@ -5,9 +5,11 @@
 #include "core/AudioControllor.h"
 #include "core/FadeControllor.h"
 #include "core/PublicValeSc.h"
+#include "core/SaveData.h"
 #include "core/StartUp.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/mobile/Analytics.h"
 #include "store/GameAdManager.h"
@@ -245,9 +247,10 @@ void BattleMain::EnemyTurnInit() {
 }
 
 void BattleMain::CountWin(int stage) {
-  std::string key = "winCount" + std::to_string(stage);
-  engine::PlayerPrefs::SetInt(key, engine::PlayerPrefs::GetInt(key, 0) + 1);
-  engine::PlayerPrefs::SetInt("winCount_sum", engine::PlayerPrefs::GetInt("winCount_sum", 0) + 1);
+  std::string key = SaveData::WinCount(stage);
+  engine::PlayerPrefs::SetInt(key, engine::SaturatingIncrement(engine::PlayerPrefs::GetInt(key, 0)));
+  engine::PlayerPrefs::SetInt(SaveData::WinCountSum,
+                              engine::SaturatingIncrement(engine::PlayerPrefs::GetInt(SaveData::WinCountSum, 0)));
 }
 
 void BattleMain::PlayerWin() {

@@ -58,10 +58,11 @@ std::string IntegerText(float v) {
   return std::to_string(static_cast<long long>(t));
 }
 
-// The shortest text that reads back as the same float (0.5, 1.1, 2).
+// The float with at most 6 significant digits (0.5, 1.5, 2): a value that gathered rounding
+// error over its steps of 0.1 shows as 1.5 or 0.7, not 1.5000001 or 0.6999999.
 std::string FloatText(float v) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
   return std::string(buf, r.ptr);
 }
 

@@ -13,8 +13,9 @@ void ParticlControllor::SetParticle(int n) {
   }
   GameObject* copy = Instantiate(Ps[n]);
   if (!copy) return;
-  auto* ps = copy->GetComponentInChildren<ParticleSystem>();
-  Destroy(copy, ps ? ps->main.duration : 0.0f);
+  // A particle system goes after its duration; a copy without one (the burst sprite) keeps its
+  // own lifetime and removes itself.
+  if (auto* ps = copy->GetComponentInChildren<ParticleSystem>()) Destroy(copy, ps->main.duration);
 }
 
 void FadeSc::Awake() {

@@ -6,7 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/SpriteRenderer.h"
 
-/// Spawns copies of its particle templates; each copy removes itself after its duration.
+/// Spawns copies of its effect templates: a copy with a particle system is removed after the
+/// system's duration, any other copy (the burst sprite) lives its own lifetime.
 class ParticlControllor : public engine::Component {
  public:
   /// Particle system templates by effect number (template names).

@@ -4,6 +4,7 @@
 
 #include "core/FadeControllor.h"
 #include "core/PublicValeSc.h"
+#include "core/SaveData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -102,8 +103,8 @@ void StartUp::Start() {
 
   // 7. The language: the stored choice, else the device's.
   LanguageNo language;
-  if (PlayerPrefs::HasKey("LanguageData")) {
-    Pvc->AppLanguage = PlayerPrefs::GetInt("LanguageData");
+  if (PlayerPrefs::HasKey(SaveData::LanguageData)) {
+    Pvc->AppLanguage = PlayerPrefs::GetInt(SaveData::LanguageData);
     Log::Info("SaveData Found! : " + std::to_string(Pvc->AppLanguage));
     language = static_cast<LanguageNo>(Pvc->LanguageColumn());
   } else {
@@ -112,11 +113,16 @@ void StartUp::Start() {
     Pvc->AppLanguage = static_cast<int>(language);
   }
 
-  // 8. The debug drop-down follows the language (its handler writes the same value back).
+  // 8. The debug drop-down follows the language (its handler writes the same value back). A
+  // stored value outside the six languages reads as English and stays in the global state as it
+  // was stored: the drop-down shows English without its handler running.
   LangNo = language;
   if (DropD) {
     DropD->onValueChanged.Connect(this, [this](int) { OnValueChanged(DropD.get()); });
-    DropD->value(Pvc->AppLanguage);
+    if (Pvc->AppLanguage == static_cast<int>(language))
+      DropD->value(Pvc->AppLanguage);
+    else
+      DropD->SetValueWithoutNotify(static_cast<int>(language));
   }
 
   // 9. Logo, or the debug window.

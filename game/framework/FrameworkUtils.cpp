@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include "core/SaveData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Application.h"
@@ -36,13 +37,13 @@ std::string FrameworkUtils::GetRandomUserId() {
   const char* prefix = platform == RuntimePlatform::IPhone    ? "ios"
                        : platform == RuntimePlatform::Android ? "android"
                                                               : "player";
-  std::string stored = engine::PlayerPrefs::GetString("player-uuid", "");
+  std::string stored = engine::PlayerPrefs::GetString(SaveData::PlayerUuid, "");
   if (!stored.empty()) {
     engine::Log::Info(stored);
     return stored;
   }
   std::string id = prefix + NewGuidDigits();
-  engine::PlayerPrefs::SetString("player-uuid", id);
+  engine::PlayerPrefs::SetString(SaveData::PlayerUuid, id);
   engine::PlayerPrefs::Save();
   return id;
 }

@@ -1,5 +1,6 @@
 #include "screens/TitleSc.h"
 
+#include "core/SaveData.h"
 #include "core/StartUp.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -149,7 +150,7 @@ void TitleSc::Update() {
 void TitleSc::LanguageChenge(int n) {
   PlaySE(0);
   if (Pvc) Pvc->AppLanguage = n;
-  PlayerPrefs::SetInt("LanguageData", n);
+  PlayerPrefs::SetInt(SaveData::LanguageData, n);
   SceneManager::LoadScene("TitleScene");
   status = TitleStatus::NotStatus;
 }
@@ -162,7 +163,7 @@ bool TitleSc::ShowRatingRequest() {
     return false;
   }
   if (DateTime::Now() > Review::LastRequestTime().AddHours(6)) {
-    if (reviewFlag || TitleData().reviewWinCount < PlayerPrefs::GetInt("winCount_sum", 0)) {
+    if (reviewFlag || TitleData().reviewWinCount < PlayerPrefs::GetInt(SaveData::WinCountSum, 0)) {
       Log::Info("Request rating");
       ReviewDialogContent content;
       content.title = ScriptDataSystemCV::Get("sys39");

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/platform/Application.h"
 #include "framework/VXAppState.h"
 #include "framework/VornaksSystem.h"
@@ -70,12 +71,11 @@ void TarvoRec::Awake() {
 engine::Routine TarvoRec::StartCounter() {
   if (!engine::Application::internetReachable()) co_return;
   co_await engine::WaitForSeconds(kCountDelay);
-  // Counted in 64 bits: a stored count at the top of the int range must not overflow.
-  int64_t starts = int64_t{XPlayerPrefs::GetInt(kStartTimesKey, 0)} + 1;
+  int starts = engine::SaturatingIncrement(XPlayerPrefs::GetInt(kStartTimesKey, 0));
   ShowTarvoAd();
   if (starts > 3 && starts <= 7)
     if (VornaksAppRate* rate = VornaksAppRate::Instance()) rate->ShowRateApp();
-  app_start_times = static_cast<int>(std::min<int64_t>(starts, kMaxStartTimes));
+  app_start_times = std::min(starts, kMaxStartTimes);
   XPlayerPrefs::SetInt(kStartTimesKey, app_start_times);
   XPlayerPrefs::Save();
   engine::Log::Info("app start times" + std::to_string(app_start_times));

@@ -11,6 +11,7 @@
 // counted or shown.
 #include <string>
 
+#include "core/SaveData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 
@@ -18,7 +19,7 @@
 class TarvoRec : public engine::Component {
  public:
   /// Key of the start counter in the preference store.
-  static inline const std::string kStartTimesKey = "APPSTART_TIMES";
+  static inline const std::string kStartTimesKey = SaveData::AppStartTimes;
   /// Highest count stored.
   static constexpr int kMaxStartTimes = 100;
   /// Seconds of game time before the start is counted.

@@ -4,6 +4,7 @@
 // the rewarded video of the loading scene goes through the advert manager (GameAdManager).
 #include <vector>
 
+#include "core/SaveData.h"
 #include "engine/platform/DateTime.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "framework/SingletonSceneComponent.h"
@@ -24,7 +25,7 @@ class AdsManager : public SingletonSceneComponent<AdsManager> {
   bool p = false;
 
   /// True once anything was bought ("C_sv_00_rc" not 0).
-  [[nodiscard]] static bool hasPurchased() { return engine::PlayerPrefs::GetInt("C_sv_00_rc", 0) != 0; }
+  [[nodiscard]] static bool hasPurchased() { return engine::PlayerPrefs::GetInt(SaveData::AdsRemoveRecord, 0) != 0; }
   /// On the first call: the last interstitial time becomes the earliest date.
   void Setup();
   /// Records the time of an interstitial; no advert is shown. Always true.

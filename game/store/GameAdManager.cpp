@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/SaveData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
@@ -47,7 +48,7 @@ int GameAdManager::ParseDecimal(const std::string& text) {
 }
 
 void GameAdManager::Init() {
-  isAdRemoved = XPlayerPrefs::GetInt("vx_ad_remove", 0) == 1;
+  isAdRemoved = XPlayerPrefs::GetInt(SaveData::AdRemove, 0) == 1;
   if (isAdRemoved) return;
   Log::Info("GameAdManager init");
   isInit = true;
@@ -56,12 +57,12 @@ void GameAdManager::Init() {
 }
 
 bool GameAdManager::IsAdRemoved() {
-  isAdRemoved = XPlayerPrefs::GetInt("vx_ad_remove", 0) == 1;
+  isAdRemoved = XPlayerPrefs::GetInt(SaveData::AdRemove, 0) == 1;
   return isAdRemoved;
 }
 
 void GameAdManager::SetAdRemove(bool removed) {
-  XPlayerPrefs::SetInt("vx_ad_remove", removed ? 1 : 0);
+  XPlayerPrefs::SetInt(SaveData::AdRemove, removed ? 1 : 0);
   XPlayerPrefs::Save();
   isAdRemoved = removed;
 }
@@ -85,6 +86,8 @@ void GameAdManager::RequestAds() {
 }
 
 void GameAdManager::FetchAdConfig() {
+  // Without the publisher's service the built-in settings stay in force.
+  if (!TarvoAdAdc::ServiceConfigured()) return;
   VornaksTrackerMgr* trackers = VornaksTrackerMgr::Instance();
   std::string channel = trackers ? trackers->GetChannelID() : "tarvo8";
   engine::Ref<GameAdManager> self(this);
@@ -107,7 +110,7 @@ void GameAdManager::ApplyAdConfig(const WebAdInfo& info) {
     mDefaultInstCounter = rate;
   }
   if (interval > 0) {
-    XPlayerPrefs::SetInt("inst_interval", interval);
+    XPlayerPrefs::SetInt(SaveData::InterstitialInterval, interval);
     inst_interval = interval;
   }
 }
@@ -155,7 +158,7 @@ void GameAdManager::ShowInterstitial() {
 }
 
 bool GameAdManager::CheckInterstitialTime() {
-  int interval = XPlayerPrefs::GetInt("inst_interval", 60);
+  int interval = XPlayerPrefs::GetInt(SaveData::InterstitialInterval, 60);
   float now = static_cast<float>(engine::Time::unscaledTime);
   if (now - mTimeLock > static_cast<float>(interval)) {
     mTimeLock = now;

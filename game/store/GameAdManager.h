@@ -53,7 +53,7 @@ class GameAdManager : public com::zorbel::vornaks::SingletonMono<GameAdManager> 
   void ShowVideo(Action tempSuccessAction, Action failAction);
   /// Whether the reward plug-in reports a video as available.
   [[nodiscard]] bool getRewardOK();
-  /// Requests the remote advert settings.
+  /// Requests the remote advert settings (not without a publisher service set).
   void FetchAdConfig();
   /// Applies remote advert settings: the show rate and the stored interval when above 0.
   void ApplyAdConfig(const com::zorbel::vornaks::webview::WebAdInfo& info);

@@ -73,8 +73,10 @@ void GameIAPManager::Buyinternal(const IAPProdcutItem& item, PaymentCallback suc
   if (VornakPaymentMgr* payment = VornakPaymentMgr::Instance()) payment->BuyProduct(option);
 }
 
-void GameIAPManager::RestorePurchase(std::function<void(const std::vector<std::string>&)> onDoneAction) {
-  if (VornakPaymentMgr* payment = VornakPaymentMgr::Instance()) payment->RestorePurchases(std::move(onDoneAction));
+void GameIAPManager::RestorePurchase(std::function<void(const std::vector<std::string>&)> onDoneAction,
+                                     std::function<void(const std::string&)> onFail) {
+  if (VornakPaymentMgr* payment = VornakPaymentMgr::Instance())
+    payment->RestorePurchases(std::move(onDoneAction), std::move(onFail));
 }
 
 std::string GameIAPManager::GetCurrencyTag(const std::string& tag) { return VornakPaymentMgr::GetCurrencyTag(tag); }

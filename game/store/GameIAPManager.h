@@ -36,8 +36,10 @@ class GameIAPManager {
   /// Hands the purchase request of a row to the facade.
   static void Buyinternal(const IAPProdcutItem& item, com::zorbel::vornaks::PaymentCallback successCallback,
                           com::zorbel::vornaks::PaymentCallback failCallback);
-  /// Half a second from now the plug-in is asked for owned products; onDoneAction gets them.
-  static void RestorePurchase(std::function<void(const std::vector<std::string>&)> onDoneAction);
+  /// Half a second from now the plug-in is asked for owned products; onDoneAction gets them, or
+  /// onFail the reason when there is no plug-in to ask.
+  static void RestorePurchase(std::function<void(const std::vector<std::string>&)> onDoneAction,
+                              std::function<void(const std::string&)> onFail = {});
   /// The currency's sign.
   [[nodiscard]] static std::string GetCurrencyTag(const std::string& tag);
   /// "<sign><price> <currency>" of row `no` (0 to 7); empty for any other row.

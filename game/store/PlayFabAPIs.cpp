@@ -48,7 +48,7 @@ void PlayFabAPIs::InitializeUserData() {
 }
 
 void PlayFabAPIs::UpdateUserDataOnPurchase(const std::string& key, int value) {
-  SendUserData({{key, std::to_string(value)}, {"C_sv_00_rc", "1"}});
+  SendUserData({{key, std::to_string(value)}, {SaveData::AdsRemoveRecord, "1"}});
 }
 
 void PlayFabAPIs::FetchUserData(std::function<void(const cloud::GetUserDataResult&)> onSuccess) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SaveData.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/cloud/CloudClient.h"
 
@@ -16,7 +17,8 @@
 class PlayFabAPIs : public engine::Component {
  public:
   /// The player-data keys the device keeps and sends.
-  static inline const std::vector<std::string> PurchaseKeys = {"adsItem1", "adsItem2", "adsItem3", "C_sv_00_rc"};
+  static inline const std::vector<std::string> PurchaseKeys = {SaveData::AdsItem1, SaveData::AdsItem2,
+                                                               SaveData::AdsItem3, SaveData::AdsRemoveRecord};
 
   /// Logs in with the device identifier and model, creating the account when there is none.
   void Login(std::function<void(const engine::cloud::LoginResult&)> OnLoginSuccess,

@@ -1,8 +1,10 @@
 #include "store/StoreMain.h"
 
+#include "core/SaveData.h"
 #include "core/StartUp.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "store/PlayFabManager.h"
@@ -96,9 +98,9 @@ void StoreMain::Update() {
 
 void StoreMain::Purchased(int n) {
   const std::string key = ItemKey(n);
-  AdsFalse = PlayerPrefs::GetInt(key, 0) + 1;
+  AdsFalse = engine::SaturatingIncrement(PlayerPrefs::GetInt(key, 0));
   PlayerPrefs::SetInt(key, AdsFalse);
-  PlayerPrefs::SetInt("C_sv_00_rc", 1);
+  PlayerPrefs::SetInt(SaveData::AdsRemoveRecord, 1);
   Debug::Log("Item" + std::to_string(n) + "を購入");
   PlayerPrefs::Save();
   if (playfab)

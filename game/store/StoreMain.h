@@ -6,10 +6,12 @@
 // A completed purchase is always counted, stored, saved and sent to the cloud, whatever the
 // screen shows at that moment (the package has taken the payment by then); only the thank-you
 // message, and so the heroine's happy animation, waits until the screen is back to browsing.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/PublicValeSc.h"
+#include "core/SaveData.h"
 #include "engine/anim/Animation.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"
@@ -59,7 +61,10 @@ class StoreMain : public engine::Component {
   void ThansMessagePut();
 
   /// The stored key of item n (1 to 3).
-  [[nodiscard]] static std::string ItemKey(int n) { return "adsItem" + std::to_string(n); }
+  [[nodiscard]] static const char* ItemKey(int n) {
+    static constexpr const char* kKeys[] = {SaveData::AdsItem1, SaveData::AdsItem2, SaveData::AdsItem3};
+    return kKeys[std::clamp(n, 1, 3) - 1];
+  }
 
  private:
   void Purchased(int n);

@@ -1,14 +1,15 @@
 #include "story/DemoScript.h"
 
 #include "core/LoadingScene.h"
+#include "core/SaveData.h"
 #include "core/StartUp.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/platform/mobile/Analytics.h"
 #include "engine/platform/LocalLeaderboard.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/mobile/Analytics.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/TitleSc.h"
 #include "store/AdsManager.h"
@@ -124,6 +125,9 @@ const std::string& DemoScript::Row() const {
 void DemoScript::CreatePicture(const std::string& templateName) {
   GameObject* picture = Instantiate(templateName, transform());
   AGo = picture;
+  // The picture's sound cues play through the scene's audio object.
+  Aev = picture ? picture->GetComponentInChildren<::AnimationEvent>(true) : nullptr;
+  if (Aev) Aev->AdcObj = AudioObj;
   ani = picture ? picture->GetComponentInChildren<Animator>(true) : nullptr;
 }
 
@@ -194,7 +198,7 @@ void DemoScript::Update() {
       if (Pressed()) {
         SceneManager::LoadScene(SceneChangeName);
         FadeStatus = 6;
-        PlayerPrefs::SetInt("ContinueMessage", 1);
+        PlayerPrefs::SetInt(SaveData::ContinueMessage, 1);
       }
       break;
     case 5:
@@ -225,7 +229,7 @@ void DemoScript::ContinueButtons(bool pressed) {
     }
     Analytics::Send("ad_offer", {{"rewarded", true}, {"placement", "continue"}});
     SceneChangeName = "AdRewordMovie";
-    if (PlayerPrefs::HasKey("ContinueMessage") && PlayerPrefs::GetInt("ContinueMessage") == 2) {
+    if (PlayerPrefs::HasKey(SaveData::ContinueMessage) && PlayerPrefs::GetInt(SaveData::ContinueMessage) == 2) {
       FadeStatus = 5;
     } else {
       if (CautionContinue) CautionContinue->SetActive(true);

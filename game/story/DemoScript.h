@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "battle/Fighters.h"
 #include "core/AudioControllor.h"
 #include "core/FadeControllor.h"
 #include "core/PublicValeSc.h"
@@ -38,6 +39,8 @@ class DemoScript : public engine::Component, public ScriptTextBuffers {
   /// The picture object made for this scene.
   engine::Ref<engine::GameObject> AGo;
   std::string ID_Work;
+  /// The picture's animation-event receiver (its sound cues go to AudioObj).
+  engine::Ref<::AnimationEvent> Aev;
   float ContinueTime = 0;
   int CountDownStatus = 0;
   int ContinueAnime = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/InputScript.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
@@ -29,6 +31,29 @@ TEST(InputScriptParse, AcceptsEveryStepAndRejectsBadLines) {
     EXPECT_FALSE(velmora::ParseInputScript(std::string("wait 1\n") + line, error)) << line;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
   }
+}
+
+TEST(InputScriptParse, FrameCountsBeyondTheLargestIntAreReadAsTheLargest) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    const char* line;
+    int frames;
+  } cases[] = {{"wait 2147483647", kMax},
+               {"wait 2147483648", kMax},
+               {"wait 99999999999999999999999", kMax},
+               {"swipe 0 0 1 1 2147483647", kMax},
+               {"swipe 0 0 1 1 99999999999999999999999", kMax},
+               {"wait 2147483646", kMax - 1}};
+  for (const Case& c : cases) {
+    std::string error;
+    auto steps = velmora::ParseInputScript(c.line, error);
+    ASSERT_TRUE(steps) << c.line << ": " << error;
+    ASSERT_EQ(steps->size(), 1u);
+    EXPECT_EQ(steps->front().frames, c.frames) << c.line;
+  }
+  std::string error;
+  for (const char* line : {"wait -99999999999999999999999", "swipe 0 0 1 1 -2147483649", "wait 12x"})
+    EXPECT_FALSE(velmora::ParseInputScript(line, error)) << line;
 }
 
 // Records pointer events with the frame they were seen in, in world units.
@@ -72,6 +97,31 @@ TEST(InputScriptPlay, TapPressesOnTheObjectAndSwipeMovesInEqualSteps) {
   EXPECT_TRUE(player.finished());
   EXPECT_EQ(log->events, (std::vector<std::string>{"4 down@200,-300", "5 up@200,-300", "6 down@-100,0", "7 held@-50,0",
                                                    "8 held@0,0", "9 held@50,0", "10 held@100,0", "11 up@100,0"}));
+}
+
+TEST(InputScriptPlay, AStepOfTheLargestFrameCountKeepsRunning) {
+  engine::testing::Harness h;
+  auto* log = GameObject::Create("log")->AddComponent<PointerLog>();
+  std::string error;
+  for (const char* script : {"swipe -100 0 100 0 2147483647\n", "wait 2147483647\ndown 0 0\n"}) {
+    SCOPED_TRACE(script);
+    log->events.clear();
+    auto steps = velmora::ParseInputScript(script, error);
+    ASSERT_TRUE(steps);
+    velmora::InputPlayer player(std::move(*steps));
+    Play(h, player, 5);
+    EXPECT_FALSE(player.finished());
+    ASSERT_NE(player.current(), nullptr);
+    EXPECT_EQ(player.current()->line, 1) << "the first step is still running";
+    bool swipe = player.current()->kind == velmora::InputStep::Kind::Swipe;
+    EXPECT_EQ(log->events.size(), swipe ? 5u : 0u) << "a swipe presses and holds, a wait touches nothing";
+    if (swipe) {
+      ASSERT_FALSE(log->events.empty());
+      EXPECT_NE(log->events.front().find("down@-100,0"), std::string::npos);
+    }
+    h.Release();
+    h.Step();
+  }
 }
 
 }  // namespace

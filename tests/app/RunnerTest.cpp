@@ -1,10 +1,18 @@
 // Runs the velmora binary the way automated checks do and reads its trace.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "engine/testing/Harness.h"
 #include "engine/testing/Process.h"
@@ -69,7 +77,7 @@ TEST_F(RunnerTest, HelpListsEveryOption) {
   auto r = RunVelmora("--help");
   EXPECT_EQ(r.code, 0);
   for (const char* opt : {"--headless", "--frames", "--until-scene", "--seed", "--data-dir", "--platform",
-                          "--system-language", "--input", "--trace"})
+                          "--system-language", "--input", "--trace", "--verbose", "--summary"})
     EXPECT_NE(r.output.find(opt), std::string::npos) << opt;
 }
 
@@ -94,10 +102,104 @@ TEST_F(RunnerTest, StepStillWaitingAtTheFrameLimitExitsThree) {
   EXPECT_EQ(lines.back()["type"], "final");
 }
 
+// Ended by SIGTERM or SIGINT, a headless run finishes its frame, runs the quit path (the components'
+// OnApplicationQuit, the settings and preference saves), writes its final trace line and exits
+// with 128 + the signal's number, as a shell reports a run ended by that signal.
+TEST_F(RunnerTest, ARunEndedBySigtermOrSigintSavesAsAQuitDoes) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    std::string data = dir.path() + "/data" + std::to_string(sig), t = dir.path() + "/t" + std::to_string(sig);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 1), dup2(quiet, 2);
+      execl(VELMORA_BINARY, VELMORA_BINARY, "--headless", "--frames", "100000000", "--data-dir", data.c_str(),
+            "--trace", t.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The run is under way once the title has been loaded and the start counted.
+    auto titleLoaded = [&] {
+      for (auto& l : ReadJsonLines(t))
+        if (l["type"] == "scene" && l["name"] == "TitleScene") return true;
+      return false;
+    };
+    for (int i = 0; i < 600 && !titleLoaded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(titleLoaded());
+    ASSERT_EQ(kill(pid, sig), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the signal was handled, not fatal";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    auto lines = ReadJsonLines(t);
+    ASSERT_GE(lines.size(), 2u);
+    const auto& final = lines.back();
+    ASSERT_EQ(final["type"], "final");
+    const auto& quitSave = lines[lines.size() - 2];
+    EXPECT_EQ(quitSave["type"], "settings_saved") << "the quit path saved the settings";
+    EXPECT_EQ(quitSave["frame"], final["frame"]);
+    // What was saved is the store as the run ended, the preference image included.
+    std::ifstream in(data + "/settings.json");
+    nlohmann::json saved = nlohmann::json::parse(in, nullptr, false);
+    EXPECT_EQ(saved, final["settings"]);
+    EXPECT_TRUE(final["settings"]["string"].contains("xplayerprefs.sav_bkdata"));
+    std::ifstream prefs(data + "/xplayerprefs.sav", std::ios::binary);
+    std::string image((std::istreambuf_iterator<char>(prefs)), std::istreambuf_iterator<char>());
+    EXPECT_NE(image.find("\"APPSTART_TIMES\",\"Value\":1"), std::string::npos) << image;
+  }
+}
+
+// A trace that cannot be written ends the run at its start with exit code 2, before the game
+// writes anything; one that fails later is reported, and the run exits with 2 at its end.
+TEST_F(RunnerTest, ATraceThatCannotBeWrittenIsAFailure) {
+  int run = 0;
+  // No room on the device, and a file size limit of nothing (its signal ignored, as a shell can).
+  const std::pair<std::string, std::string> atStart[] = {
+      {"", "/dev/full"},
+      {"trap '' XFSZ; ulimit -f 0; exec ", trace()},
+  };
+  for (const auto& [prefix, file] : atStart) {
+    SCOPED_TRACE(file);
+    std::string data = dir.path() + "/data" + std::to_string(++run);
+    auto r = engine::testing::RunCommand("sh -c \"" + prefix + VELMORA_BINARY + " --headless --frames 30 --data-dir " +
+                                         data + " --trace " + file + "\"");
+    EXPECT_EQ(r.code, 2) << r.output;
+    EXPECT_NE(r.output.find("velmora: cannot write trace " + file + ": "), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(data)) << "the game did not start";
+  }
+  // Room for a few lines only: the trace fills up during the run.
+  auto r = engine::testing::RunCommand("sh -c \"trap '' XFSZ; ulimit -f 8; exec " + std::string(VELMORA_BINARY) +
+                                       " --headless --frames 120 --data-dir " + dir.path() + "/data --trace " +
+                                       trace() + "\"");
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("velmora: the trace " + trace() + " is incomplete: "), std::string::npos) << r.output;
+}
+
 TEST_F(RunnerTest, UntilSceneStopsOnceTheSceneIsActive) {
   auto r = RunVelmora(common() + " --until-scene StartUp");
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(ReadJsonLines(trace()).back()["scene"], "StartUp");
+}
+
+// One game at a time on a data directory: while another process holds it (here the test, as a
+// running game would), a start in a window or headless says so and stops before writing anything.
+TEST_F(RunnerTest, ASecondGameOnTheSameDataDirectoryStopsWithoutWriting) {
+  const std::string data = dir.path() + "/data";
+  std::filesystem::create_directories(data);
+  int fd = ::open((data + "/velmora.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  for (const std::string mode : {"--headless", ""}) {
+    auto r = RunVelmora(mode + " --data-dir " + data + " --lang en --frames 30");
+    EXPECT_NE(r.code, 0) << mode << ": " << r.output;
+    EXPECT_NE(r.output.find("velmora: the game is already running on " + data), std::string::npos)
+        << mode << ": " << r.output;
+    EXPECT_FALSE(std::filesystem::exists(data + "/settings.json")) << mode << ": the other game's stores are untouched";
+  }
+  ::close(fd);  // that game has ended: the next start plays
+  auto r = RunVelmora("--headless --data-dir " + data + " --lang en --frames 30");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(data + "/settings.json"));
 }
 
 }  // namespace

@@ -113,12 +113,12 @@ TEST_F(PaymentJourney, OnAndroidTheDemoBuysThroughThePaymentSheetRestoresAndShar
   EXPECT_TRUE(std::filesystem::exists(data() + "/datas/screencapture.jpg"));
 }
 
-TEST_F(PaymentJourney, OnTheDesktopTheFakeStoreDialogAnswers) {
+TEST_F(PaymentJourney, OnTheDesktopTheFakeStoreDialogAnswersAndRestoreIsNotAvailable) {
   auto r = Play(
       "wait-object PaymentDemo_BTN\ntap PaymentDemo_BTN\nwait-scene PaymentDemo\nwait 10\n"
       "tap FakeStore_BTN\nwait 2\ntap Buy_0\nwait-object ButtonOK\ntap ButtonOK\nwait 10\n"
       "tap Buy_1\nwait-object ButtonCancel\ntap ButtonCancel\nwait 10\n"
-      "tap FakeStore_BTN\nwait 2\ntap Buy_2\nwait 60\n",
+      "tap FakeStore_BTN\nwait 2\ntap Buy_2\nwait 60\ntap Restore_BTN\nwait 60\n",
       "");
   ASSERT_EQ(r.code, 0) << r.output;
   auto lines = ReadJsonLines(trace());
@@ -126,6 +126,8 @@ TEST_F(PaymentJourney, OnTheDesktopTheFakeStoreDialogAnswers) {
   EXPECT_TRUE(Logged(lines, "[PaymentDemo] purchase failed: cancelled"));
   EXPECT_TRUE(Logged(lines, "[PaymentDemo] bought com.tarvodev.corvanelle.item600"))
       << "the desktop path grants at once";
+  // Nothing on the desktop can restore purchases: the demo hears so instead of waiting for ever.
+  EXPECT_TRUE(Logged(lines, "[PaymentDemo] restore failed: not available on this platform"));
   EXPECT_TRUE(EventsOfType(lines, "plugin_call").empty());
 }
 

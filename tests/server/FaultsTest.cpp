@@ -118,7 +118,8 @@ TEST(ServiceFaults, AServerKilledUnderTrafficLosesNothingAcknowledgedAndTheGameK
   engine::testing::Harness h;
   engine::cloud::HttpCloudClient client(url, std::chrono::milliseconds(2000));
   bool loggedIn = false;
-  client.LoginWithAndroidDeviceID({"game-device", "Pixel", true}, [&](auto&) { loggedIn = true; }, [](auto&) {});
+  client.LoginWithAndroidDeviceID(
+      {"game-device", "Pixel", true}, [&](auto&) { loggedIn = true; }, [](auto&) {});
   ASSERT_TRUE(servertest::StepUntilReal(h, [&] { return loggedIn; }));
   std::map<std::string, std::string> gameAcked;
   int gameFailures = 0, next = 0;
@@ -217,7 +218,8 @@ TEST(ServiceFaults, SigtermFinishesTheRequestInFlightThenStops) {
   pqxx::work lock(holder);
   lock.exec("SELECT value FROM user_data WHERE key = 'adsItem1' FOR UPDATE");
   servertest::HttpAnswer inFlight;
-  std::thread request([&] { inFlight = Post(server.url() + "/user-data/update", R"({"data":{"adsItem1":"2"}})", ticket); });
+  std::thread request(
+      [&] { inFlight = Post(server.url() + "/user-data/update", R"({"data":{"adsItem1":"2"}})", ticket); });
   for (int i = 0; i < 500; ++i) {
     auto waiting = db.Query("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'");
     if (waiting[0][0] != "0") break;

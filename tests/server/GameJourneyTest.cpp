@@ -95,8 +95,9 @@ TEST_F(GameJourney, ADuelsScoreGoesToTheSharedBoardAndTheScreenListsEveryPlayer)
   // Two other players already on the board.
   for (auto [device, name, score] : {std::tuple{"other-1", "Aoi", 900}, std::tuple{"other-2", "Ben", 5}}) {
     std::string ticket = servertest::Login(server.url(), device);
-    auto a = servertest::Post(server.url() + "/leaderboard/submit",
-                              nlohmann::json{{"board", "Score"}, {"score", score}, {"displayName", name}}.dump(), ticket);
+    auto a =
+        servertest::Post(server.url() + "/leaderboard/submit",
+                         nlohmann::json{{"board", "Score"}, {"score", score}, {"displayName", name}}.dump(), ticket);
     ASSERT_EQ(a.status, 200) << a.body;
   }
   // A lost duel reports its score at the continue.

@@ -111,7 +111,8 @@ TEST_F(HostileRequests, MissingForgedExpiredAndMalformedTicketsAreRefused) {
         {"/title-data/get", R"({"keys":["reviewWinCount"]})"},
         {"/leaderboard/submit", R"({"board":"Score","score":5,"displayName":""})"},
         {"/leaderboard/top", R"({"board":"Score","count":5})"}};
-    for (auto& [path, body] : others) EXPECT_EQ(servertest::Send("POST", url() + path, body, headers).status, 401) << path;
+    for (auto& [path, body] : others)
+      EXPECT_EQ(servertest::Send("POST", url() + path, body, headers).status, 401) << path;
     auto write = servertest::Send("POST", url() + "/user-data/update", R"({"data":{"adsItem1":"99"}})", headers);
     EXPECT_EQ(write.status, 401);
     EXPECT_NE(write.body.find("\"error\":\"NotLoggedIn\""), std::string::npos) << write.body;
@@ -134,8 +135,8 @@ TEST_F(HostileRequests, AnotherAccountsTicketReachesOnlyThatAccount) {
   EXPECT_EQ(Post(url() + "/user-data/update", R"({"data":{"adsItem1":"50"}})", ticketB).status, 200);
   EXPECT_EQ(Records(), accountA + "|adsItem1|1\n" + accountB + "|adsItem1|50\n");
   // Members that would name an account are not part of the protocol.
-  auto named = Post(url() + "/user-data/update",
-                    R"({"data":{"adsItem1":"77"},"accountId":")" + accountA + R"("})", ticketB);
+  auto named =
+      Post(url() + "/user-data/update", R"({"data":{"adsItem1":"77"},"accountId":")" + accountA + R"("})", ticketB);
   EXPECT_EQ(named.status, 400);
   EXPECT_EQ(Records(), accountA + "|adsItem1|1\n" + accountB + "|adsItem1|50\n");
   ExpectStillServing();
@@ -318,8 +319,9 @@ TEST_F(HostileRequests, LoginsBeyondTheLimitsAreRefusedUntilTheBucketRefills) {
   EXPECT_EQ(login("device-D").status, 200);
   EXPECT_EQ(login("device-E").status, 200);
   EXPECT_EQ(login("device-F").status, 429);
-  EXPECT_EQ(db.Query("SELECT count(*) FROM accounts WHERE device_id IN ('device-C','device-D','device-E','device-F')")[0][0],
-            "3");
+  EXPECT_EQ(
+      db.Query("SELECT count(*) FROM accounts WHERE device_id IN ('device-C','device-D','device-E','device-F')")[0][0],
+      "3");
   // Requests other than logins are not limited.
   for (int i = 0; i < 20; ++i) ASSERT_EQ(Post(url() + "/user-data/get", R"({"keys":["a"]})", ticketA).status, 200);
 }

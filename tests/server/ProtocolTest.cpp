@@ -54,8 +54,7 @@ struct ProtocolTest : ::testing::Test {
     EXPECT_TRUE(StepUntilReal(h, [&] { return state != 0; }));
     return state == 1;
   }
-  std::map<std::string, std::string> Get(HttpCloudClient& c, const std::vector<std::string>& keys,
-                                         bool title = false) {
+  std::map<std::string, std::string> Get(HttpCloudClient& c, const std::vector<std::string>& keys, bool title = false) {
     std::map<std::string, std::string> out;
     bool done = false;
     auto fail = [&](const CloudError& e) {
@@ -179,7 +178,7 @@ TEST_F(ProtocolTest, LeaderboardsRankEveryPlayersBestScoreWithTheirNames) {
     std::string name;
     std::vector<int64_t> scores;
   } players[] = {
-      {"d1", "Aoi", {300, 100}},   // a lower score later keeps the best
+      {"d1", "Aoi", {300, 100}},  // a lower score later keeps the best
       {"d2", "Ben", {500}},
       {"d3", "", {300}},           // no name: the account's default one
       {"d4", "Chloé", {50, 700}},  // a better score later replaces it
@@ -237,7 +236,8 @@ TEST_F(ProtocolTest, LeaderboardsRankEveryPlayersBestScoreWithTheirNames) {
   for (const char* body : {R"({"board":"no spaces","count":5})", R"({"board":"Score","count":0})",
                            R"({"board":"Score","count":101})", R"({"board":"Score","score":1.5,"displayName":""})",
                            R"({"board":"Score","score":1,"displayName":"tab\there"})"}) {
-    std::string path = std::string(body).find("count") != std::string::npos ? "/leaderboard/top" : "/leaderboard/submit";
+    std::string path =
+        std::string(body).find("count") != std::string::npos ? "/leaderboard/top" : "/leaderboard/submit";
     EXPECT_EQ(Post(server.url() + path, body, ticket).status, 400) << body;
   }
 }
@@ -257,23 +257,49 @@ TEST_F(ProtocolTest, ASessionOfOneServerIsGoodOnAnother) {
   EXPECT_EQ(stored[0][0].size(), 64u);
 }
 
+TEST(ServerTitleDefaults, TheGamesDefaultsAreSeededOnceAndTheOperatorsValuesWin) {
+  TestDatabase db;
+  std::string defaults = std::string(VELMORA_SOURCE_DIR) + "/assets/cloud/title_data.json";
+  auto title = [&] {
+    auto r = servertest::Tool(db.url(), "title-data");
+    EXPECT_EQ(r.code, 0) << r.output;
+    return r.output;
+  };
+  {
+    ServerProcess first(db.url(), {"--title-defaults", defaults});
+    ASSERT_TRUE(first.serving()) << first.log();
+    EXPECT_NE(first.log().find("8 default title data value(s) seeded"), std::string::npos) << first.log();
+  }
+  EXPECT_NE(title().find("reviewWinCount\t5\n"), std::string::npos);
+  ASSERT_EQ(servertest::Tool(db.url(), "set-title reviewWinCount 9").code, 0);
+  ASSERT_EQ(servertest::Tool(db.url(), "clear-title interAdsAdmob").code, 0);
+  ServerProcess again(db.url(), {"--title-defaults", defaults});
+  ASSERT_TRUE(again.serving()) << again.log();
+  EXPECT_NE(again.log().find("0 default title data value(s) seeded"), std::string::npos) << again.log();
+  std::string now = title();
+  EXPECT_NE(now.find("reviewWinCount\t9\n"), std::string::npos) << now;
+  EXPECT_EQ(now.find("interAdsAdmob"), std::string::npos) << "a cleared key stays cleared";
+  EXPECT_NE(now.find("reviewStageIndex\t1\n"), std::string::npos) << now;
+}
+
 TEST(ServerTls, ServesHttpsWithTheGivenCertificate) {
   engine::testing::TempDir dir;
   std::string cert = dir.path() + "/cert.pem", key = dir.path() + "/key.pem";
-  auto made = engine::testing::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                                          "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                          key + " -out " + cert);
+  auto made = engine::testing::RunCommand(
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+      key + " -out " + cert);
   ASSERT_EQ(made.code, 0) << made.output;
   TestDatabase db;
   ServerProcess server(db.url(), {"--tls-cert", cert, "--tls-key", key});
   ASSERT_TRUE(server.serving()) << server.log();
-  auto r = engine::testing::RunCommand("curl -sS --cacert " + cert + " https://127.0.0.1:" +
-                                       std::to_string(server.port()) + "/health");
+  auto r = engine::testing::RunCommand("curl -sS --cacert " + cert +
+                                       " https://127.0.0.1:" + std::to_string(server.port()) + "/health");
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(r.output, R"({"status":"ok"})");
   // Plain HTTP on the TLS port is not served.
-  EXPECT_EQ(servertest::Send("GET", "http://127.0.0.1:" + std::to_string(server.port()) + "/health", "", {}, 3000).status,
-            0);
+  EXPECT_EQ(
+      servertest::Send("GET", "http://127.0.0.1:" + std::to_string(server.port()) + "/health", "", {}, 3000).status, 0);
 }
 
 }  // namespace

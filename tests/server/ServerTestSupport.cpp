@@ -2,13 +2,13 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <openssl/rand.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <openssl/rand.h>
 #include <pqxx/pqxx>
 #include <regex>
 #include <sstream>
@@ -92,8 +92,7 @@ TestDatabase::~TestDatabase() {
 PrivateCluster::PrivateCluster() { Start(); }
 
 PrivateCluster::~PrivateCluster() {
-  engine::testing::RunCommand(std::string(VELMORA_SOURCE_DIR) + "/tools/pg-cluster.sh destroy " + dir_.path() +
-                              "/pg");
+  engine::testing::RunCommand(std::string(VELMORA_SOURCE_DIR) + "/tools/pg-cluster.sh destroy " + dir_.path() + "/pg");
 }
 
 int PrivateCluster::port() const {
@@ -119,8 +118,8 @@ bool PrivateCluster::Stop() {
 }
 
 bool PrivateCluster::Restart() {
-  return engine::testing::RunCommand(std::string(VELMORA_SOURCE_DIR) + "/tools/pg-cluster.sh restart " +
-                                     dir_.path() + "/pg")
+  return engine::testing::RunCommand(std::string(VELMORA_SOURCE_DIR) + "/tools/pg-cluster.sh restart " + dir_.path() +
+                                     "/pg")
              .code == 0;
 }
 

@@ -24,9 +24,11 @@ const char* kUsage =
     "  clear-user ACCOUNT KEY            remove a record\n"
     "  title-data                        list the title data\n"
     "  set-title KEY VALUE               set a title-data value\n"
-    "  clear-title KEY                   remove a title-data value\n"
-    "The database is DIR/cloud.sqlite (default DIR: the game's data directory), or with --pg the\n"
-    "cloud service's PostgreSQL database at that libpq URL (its schema is brought up to date).\n";
+    "  clear-title KEY                   remove a title-data value (for good: the defaults do not bring it back)\n"
+    "The database is DIR/cloud.sqlite (default DIR: the game's data directory). The game gives a\n"
+    "database its default title data (assets/cloud/title_data.json) once, at its first start there,\n"
+    "only where no value is set: values set here win. With --pg URL the database is the cloud\n"
+    "service's PostgreSQL database at that libpq URL (its schema is brought up to date).\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "velmora-cloud: %s\n", message.c_str());

@@ -1,11 +1,13 @@
 #include "engine/platform/cloud/CloudClient.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/cloud/EmbeddedCloud.h"
 #include "engine/platform/cloud/HttpCloud.h"
+#include "engine/platform/cloud/TitleDefaults.h"
 
 namespace engine::cloud {
 
@@ -19,10 +21,14 @@ std::string DatabasePath() {
   return s.databasePath.empty() ? Application::persistentDataPath() + "/cloud.sqlite" : s.databasePath;
 }
 
+std::map<std::string, std::string> TitleDataDefaults() {
+  return ReadTitleDataDefaults(Application::assetPath() + "/cloud/title_data.json");
+}
+
 std::unique_ptr<CloudClient> MakeClient() {
   const ClientSettings& s = Settings();
   if (!s.baseUrl.empty()) return std::make_unique<HttpCloudClient>(s.baseUrl, s.timeout);
-  return std::make_unique<EmbeddedCloudClient>(DatabasePath(), s.timeout);
+  return std::make_unique<EmbeddedCloudClient>(DatabasePath(), s.timeout, TitleDataDefaults());
 }
 
 void RegisterCommandLine() {

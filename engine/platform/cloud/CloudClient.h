@@ -69,7 +69,11 @@ struct ClientSettings {
 [[nodiscard]] ClientSettings& Settings();
 /// The embedded back-end's database file for the current data directory and settings.
 [[nodiscard]] std::string DatabasePath();
-/// A client as the settings say: the HTTP client when a base URL is set, else the embedded one.
+/// The title data a new embedded database starts with: the "title_data" object (key -> text) of
+/// ASSET_DIR/cloud/title_data.json. A missing or damaged file is logged and gives none.
+[[nodiscard]] std::map<std::string, std::string> TitleDataDefaults();
+/// A client as the settings say: the HTTP client when a base URL is set, else the embedded one
+/// (seeded with TitleDataDefaults()).
 [[nodiscard]] std::unique_ptr<CloudClient> MakeClient();
 /// Adds --cloud-url URL, --cloud-db FILE and --cloud-timeout-ms N to the runner's command line.
 void RegisterCommandLine();

@@ -102,7 +102,14 @@ const char* const kSchema[] = {
     " key TEXT PRIMARY KEY,"
     " value TEXT NOT NULL,"
     " updated_at INTEGER NOT NULL)",
+    // Title-data keys whose default was written once (or that operators cleared): never seeded again.
+    "CREATE TABLE IF NOT EXISTS title_data_seeded ("
+    " key TEXT PRIMARY KEY,"
+    " seeded_at INTEGER NOT NULL)",
 };
+
+constexpr const char* kMarkSeeded =
+    "INSERT INTO title_data_seeded (key, seeded_at) VALUES (?1, ?2) ON CONFLICT (key) DO NOTHING";
 
 }  // namespace
 
@@ -330,13 +337,51 @@ Outcome<Done> CloudDatabase::SetTitleData(const std::string& key, const std::str
 
 Outcome<Done> CloudDatabase::DeleteTitleData(const std::string& key) {
   using R = Outcome<Done>;
-  Statement s(db_, "DELETE FROM title_data WHERE key = ?1");
-  s.Bind(1, key);
-  if (!s.Run()) {
+  auto fail = [this] {
     CloudError e = LastError("title data removal");
     return R::Err(e.code, e.errorMessage);
-  }
+  };
+  Transaction tx(db_);
+  if (!tx.open()) return fail();
+  Statement del(db_, "DELETE FROM title_data WHERE key = ?1");
+  del.Bind(1, key);
+  if (!del.Run()) return fail();
+  Statement mark(db_, kMarkSeeded);
+  mark.Bind(1, key).Bind(2, NowSeconds());
+  if (!mark.Run()) return fail();
+  if (!tx.Commit()) return fail();
   return R::Ok({});
+}
+
+Outcome<int> CloudDatabase::SeedTitleData(const std::map<std::string, std::string>& defaults) {
+  using R = Outcome<int>;
+  for (auto& [k, v] : defaults)
+    if (k.empty() || k.size() > kMaxKeyBytes || v.size() > kMaxValueBytes)
+      return R::Err(ErrorCode::InvalidRequest, "invalid title data default");
+  auto fail = [this] {
+    CloudError e = LastError("title data seeding");
+    return R::Err(e.code, e.errorMessage);
+  };
+  Transaction tx(db_);
+  if (!tx.open()) return fail();
+  Statement mark(db_, kMarkSeeded);
+  Statement insert(db_,
+                   "INSERT INTO title_data (key, value, updated_at) VALUES (?1, ?2, ?3) "
+                   "ON CONFLICT (key) DO NOTHING");
+  int written = 0;
+  const int64_t now = NowSeconds();
+  for (auto& [k, v] : defaults) {
+    mark.Reset();
+    mark.Bind(1, k).Bind(2, now);
+    if (!mark.Run()) return fail();
+    if (sqlite3_changes(db_) == 0) continue;  // seeded or cleared before
+    insert.Reset();
+    insert.Bind(1, k).Bind(2, v).Bind(3, now);
+    if (!insert.Run()) return fail();
+    written += sqlite3_changes(db_);
+  }
+  if (!tx.Commit()) return fail();
+  return R::Ok(written);
 }
 
 Outcome<std::vector<AccountRow>> CloudDatabase::ListAccounts() {

@@ -6,6 +6,11 @@
 // in transactions, so a request writes all of its records or none. A database held by another
 // connection is waited for up to the busy time-out, then the call fails with ServiceUnavailable.
 // One object is used from one thread at a time.
+//
+// Title data can be seeded with defaults (the game's own values): each default key is written
+// at most once per database, and only where no value is set, so that what the operators set
+// wins and a key they clear stays cleared (title_data_seeded remembers the keys already seeded
+// or cleared).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,9 +44,13 @@ class CloudDatabase final : public OperatorStore {
                                                           const std::vector<std::string>& keys) override;
   Outcome<std::map<std::string, std::string>> GetTitleData(const std::vector<std::string>& keys) override;
   Outcome<Done> SetTitleData(const std::string& key, const std::string& value) override;
+  /// A later seeding does not bring a removed value back.
   Outcome<Done> DeleteTitleData(const std::string& key) override;
   Outcome<std::vector<AccountRow>> ListAccounts() override;
   Outcome<AccountRow> FindAccount(const std::string& idOrDevice) override;
+  /// Writes the defaults of the keys never seeded or cleared in this database, where no value
+  /// is set (all or none); returns how many values were written.
+  Outcome<int> SeedTitleData(const std::map<std::string, std::string>& defaults);
 
  private:
   explicit CloudDatabase(sqlite3* db) : db_(db) {}

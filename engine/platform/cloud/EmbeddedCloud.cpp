@@ -2,8 +2,12 @@
 
 namespace engine::cloud {
 
-EmbeddedCloudClient::EmbeddedCloudClient(std::string databasePath, std::chrono::milliseconds timeout)
-    : path_(std::move(databasePath)), pending_(timeout), worker_([this] { Work(); }) {}
+EmbeddedCloudClient::EmbeddedCloudClient(std::string databasePath, std::chrono::milliseconds timeout,
+                                         std::map<std::string, std::string> titleDefaults)
+    : path_(std::move(databasePath)),
+      titleDefaults_(std::move(titleDefaults)),
+      pending_(timeout),
+      worker_([this] { Work(); }) {}
 
 EmbeddedCloudClient::~EmbeddedCloudClient() {
   {
@@ -36,6 +40,7 @@ void EmbeddedCloudClient::Enqueue(std::function<void(CloudDatabase*, const std::
     jobs_.push_back([this, job = std::move(job)] {
       std::string error;
       if (!db_) db_ = CloudDatabase::Open(path_, error);
+      if (db_ && !seeded_) seeded_ = titleDefaults_.empty() || db_->SeedTitleData(titleDefaults_).ok();
       job(db_.get(), error);
     });
   }

@@ -4,6 +4,10 @@
 // at the first request; a file that cannot be opened fails that request with ServiceUnavailable
 // and is tried again at the next one. Requests made before the client goes away are still
 // carried out. Operators change the same file with velmora-cloud.
+//
+// The client seeds the database's title data with its defaults when it first opens the file
+// (CloudDatabase::SeedTitleData: only keys never seeded or cleared there, only where no value is
+// set); a seeding that fails is tried again at the next request.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -21,8 +25,9 @@ namespace engine::cloud {
 /// The client of the embedded back-end.
 class EmbeddedCloudClient final : public CloudClient {
  public:
-  /// A client of the database file at that path.
-  EmbeddedCloudClient(std::string databasePath, std::chrono::milliseconds timeout);
+  /// A client of the database file at that path, whose title data start from `titleDefaults`.
+  EmbeddedCloudClient(std::string databasePath, std::chrono::milliseconds timeout,
+                      std::map<std::string, std::string> titleDefaults = {});
   /// Carries out the requests already made, then stops the worker; their answers are dropped.
   ~EmbeddedCloudClient() override;
   EmbeddedCloudClient(const EmbeddedCloudClient&) = delete;
@@ -46,6 +51,7 @@ class EmbeddedCloudClient final : public CloudClient {
   void Enqueue(std::function<void(CloudDatabase*, const std::string&)> job);
   void Work();
   std::string path_;
+  const std::map<std::string, std::string> titleDefaults_;
   detail::PendingRequests pending_;
   std::string account_;  // main thread: the last login's answer
   std::mutex mutex_;
@@ -54,6 +60,7 @@ class EmbeddedCloudClient final : public CloudClient {
   bool stop_ = false;
   // Worker only:
   std::unique_ptr<CloudDatabase> db_;
+  bool seeded_ = false;
   std::string session_;
   std::thread worker_;
 };

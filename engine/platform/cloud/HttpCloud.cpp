@@ -250,8 +250,8 @@ void HttpCloudClient::GetTitleData(const std::vector<std::string>& keys,
   Enqueue(std::move(job));
 }
 
-void HttpCloudClient::SubmitScore(const ScoreSubmission& submission,
-                                  std::function<void(const SubmitResult&)> onSuccess, ErrorCallback onError) {
+void HttpCloudClient::SubmitScore(const ScoreSubmission& submission, std::function<void(const SubmitResult&)> onSuccess,
+                                  ErrorCallback onError) {
   uint64_t id =
       pending_.Begin("SubmitScore", std::move(onError), {{"board", submission.board}, {"score", submission.score}});
   Job job{id, protocol::kLeaderboardSubmit, protocol::SubmitBody(submission), {}};

@@ -103,7 +103,8 @@ int StatusOf(ErrorCode code) {
 }
 
 ErrorCode CodeOfStatus(long status) {
-  if (status == 400 || status == 413 || status == 403 || status == 405 || status == 431) return ErrorCode::InvalidRequest;
+  if (status == 400 || status == 413 || status == 403 || status == 405 || status == 431)
+    return ErrorCode::InvalidRequest;
   if (status == 401) return ErrorCode::NotLoggedIn;
   if (status == 404) return ErrorCode::AccountNotFound;
   if (status == 408 || status == 504) return ErrorCode::Timeout;

@@ -150,6 +150,8 @@ Response FromCurl(Transfer& t, CURLcode code) {
   }
   r.error = curl_easy_strerror(code);
   if (t.error[0]) r.error += std::string(": ") + t.error;
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && StartsWithNoCase(t.request.url, "https://"))
+    r.error = "refused: an https address is only redirected to https (" + r.error + ")";
   return r;
 }
 
@@ -265,9 +267,15 @@ uint64_t HttpClient::Get(Request request, Callback callback) {
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, q.maxRedirects)));
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Never downgraded: what an https address answers is not read from plain http.
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithNoCase(q.url, "https://") ? "https" : "http,https");
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!q.trustedCertificatesPem.empty()) {
+    curl_blob trusted{const_cast<char*>(q.trustedCertificatesPem.data()), q.trustedCertificatesPem.size(),
+                      CURL_BLOB_COPY};
+    curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &trusted);
+  }
   curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, q.connectTimeoutMs)));
   curl_easy_setopt(

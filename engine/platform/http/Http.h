@@ -46,8 +46,12 @@ struct Request {
   int processingTimeoutMs = 2000;
   /// Largest body accepted, in bytes; a longer one ends the request with Error.
   size_t maxBodyBytes = 1u << 20;
-  /// Redirects followed at most; one more is an Error.
+  /// Redirects followed at most; one more is an Error. An https address is only followed to
+  /// https addresses (never downgraded to plain http); an http address may go to either.
   int maxRedirects = 5;
+  /// When set, the certificates (PEM text) https servers are checked against instead of the
+  /// system's: for a service with its own authority, and for tests.
+  std::string trustedCertificatesPem;
 };
 
 /// The end of a request.

@@ -237,7 +237,7 @@ namespace detail {
 Result<Value> Invoke(Kind kind, const std::string& className, const JavaObject& self, const std::string& member,
                      std::vector<Value> args) {
   if (Application::platform() != RuntimePlatform::Android) {
-    Log::Warning("java: no Java bridge on this platform; " + className + "." + member + " was not called");
+    Log::Info("java: no Java bridge on this platform; " + className + "." + member + " was not called");
     return Failure{"java: no Java bridge on this platform"};
   }
   TraceCall(kind, className, member, args);

@@ -8,7 +8,7 @@
 // more, or replace one with a scripted plug-in (ScopedPlugin). Plug-ins answer the game
 // asynchronously with SendMessageToGame, which the engine delivers in step 2 of the next frame.
 //
-// On every other platform there is no Java side: a call logs a warning and fails, so that the
+// On every other platform there is no Java side: a call logs a note (info) and fails, so that the
 // caller's fallback runs, exactly as a desktop build reacts to a missing bridge.
 //
 // Failures are never thrown: each call returns a Result holding the value or the text of the Java

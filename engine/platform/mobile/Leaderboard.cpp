@@ -3,9 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/LocalLeaderboard.h"
+#include "engine/platform/mobile/Dialog.h"
 #include "engine/platform/mobile/LeaderboardBackend.h"
 #include "engine/ui/Text.h"
-#include "engine/platform/mobile/Dialog.h"
 
 namespace engine {
 namespace {

@@ -70,11 +70,15 @@ void PaymentDemoSc::Restore() {
     for (const auto& id : ids) list += (list.empty() ? "" : ", ") + id;
     self->SetStatus("owned: " + (list.empty() ? std::string("none") : list));
   };
+  auto failed = [self](const std::string& why) {
+    if (self) self->SetStatus("restore failed: " + why);
+  };
   if (useFakeStore) {
-    if (auto* store = com::zorbel::vornaks::VornakPaymentPCStubMgr::Instance()) store->RestorePurchases(restored);
+    if (auto* store = com::zorbel::vornaks::VornakPaymentPCStubMgr::Instance())
+      store->RestorePurchases(restored, failed);
     return;
   }
-  GameIAPManager::RestorePurchase(restored);
+  GameIAPManager::RestorePurchase(restored, failed);
 }
 
 void PaymentDemoSc::ShowInterstitial() {

@@ -132,8 +132,10 @@ class IPaymentMgr {
   virtual void SetEnvironment() = 0;
   /// Starts a purchase (of either kind of product).
   virtual void BuyConsumable(const GameStorePurchaserOptions& option) = 0;
-  /// `p` receives the identifiers of owned products.
-  virtual void RestorePurchases(std::function<void(const std::vector<std::string>&)> p) = 0;
+  /// `p` receives the identifiers of owned products; `onFail` the reason when there is no one to
+  /// ask (no payment plug-in on this platform).
+  virtual void RestorePurchases(std::function<void(const std::vector<std::string>&)> p,
+                                std::function<void(const std::string&)> onFail = {}) = 0;
   virtual void EnablePaymentSandbox(bool value) = 0;
   /// The callback receives the raw price report.
   virtual void GetPriceTable(std::function<void(const std::string&)> onPriceTableGetcallback) = 0;

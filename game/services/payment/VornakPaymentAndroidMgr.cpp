@@ -76,11 +76,14 @@ void VornakPaymentAndroidMgr::Awake() {
 
 // ---- the bridge ----
 
+bool VornakPaymentAndroidMgr::PluginOnThisPlatform(const std::string& forMethod) {
+  if (engine::Application::platform() == engine::RuntimePlatform::Android) return true;
+  Log::Info("[VornaksPaymentAndroidMgr] no Java payment plug-in on this platform; " + forMethod + " skipped");
+  return false;
+}
+
 std::optional<JavaObject> VornakPaymentAndroidMgr::Bridge(const std::string& forMethod) {
-  if (engine::Application::platform() != engine::RuntimePlatform::Android) {
-    Log::Warning("[VornaksPaymentAndroidMgr] no Java payment plug-in on this platform; " + forMethod + " skipped");
-    return std::nullopt;
-  }
+  if (!PluginOnThisPlatform(forMethod)) return std::nullopt;
   if (!mBridgeInstance.isNull()) return mBridgeInstance;
   // The static GetInstance is reached through an object made with the constructor.
   auto made = JavaClass(AndroidConfig::MGR_CLASS_NAME).New();
@@ -314,8 +317,14 @@ void VornakPaymentAndroidMgr::OnRecordPurchaseFail(const std::string& /*orderId*
 
 // ---- restore and prices ----
 
-void VornakPaymentAndroidMgr::RestorePurchases(std::function<void(const std::vector<std::string>&)> p) {
+void VornakPaymentAndroidMgr::RestorePurchases(std::function<void(const std::vector<std::string>&)> p,
+                                               std::function<void(const std::string&)> onFail) {
   restoreDelegate = nullptr;
+  if (!PluginOnThisPlatform("RestorePurchase")) {
+    // Nobody would ever answer: the caller hears it now.
+    if (onFail) onFail(kNotOnThisPlatform);
+    return;
+  }
   if (!engine::Application::internetReachable()) return;
   Log::Warning("RestorePurchases ");
   restoreDelegate = std::move(p);
@@ -345,6 +354,12 @@ void VornakPaymentAndroidMgr::OnRestoreCallback(const std::string& callbackStr) 
 
 void VornakPaymentAndroidMgr::GetPriceTable(std::function<void(const std::string&)> onPriceTableGetcallback) {
   onPriceTableGet = std::move(onPriceTableGetcallback);
+  if (!PluginOnThisPlatform("GetPriceTable")) {
+    // No report will come: the price table stays as it is (the catalogue keeps its own prices)
+    // and the caller hears so at once, as after a report that does not read.
+    if (auto receiver = onPriceTableGet) receiver(kNotOnThisPlatform);
+    return;
+  }
   (void)CallBridge("GetPriceTable");
 }
 

@@ -4,8 +4,9 @@
 // engine messages (OnRequestPurchaseCallback, OnProcessPurchaseCallback, OnPurchaseFailedCallback,
 // OnRestoreCallback, OnPriceGetCallback, OnLoginComplete, OnLoginFailed).
 //
-// Java is called only on the Android platform; elsewhere a call is skipped with a warning and a
-// purchase completes at once for a catalogue product (the desktop path). One purchase is in flight
+// Java is called only on the Android platform; elsewhere a call is skipped with a note (info), a
+// purchase completes at once for a catalogue product (the desktop path), and restore and the
+// price request answer at once through their failure paths (kNotOnThisPlatform). One purchase is in flight
 // at a time: a request that arrives meanwhile fails at once with kPurchaseInFlight, and the waiting
 // purchase keeps its callbacks. Answers are outside input: malformed ones are failures or are
 // ignored, never trusted.
@@ -57,6 +58,8 @@ class VornakPaymentAndroidMgr : public PlatformPaymentMgr<VornakPaymentAndroidMg
   static inline const std::string& kObjectName = kPaymentMgrObjectName;
   /// Failure text of a purchase request refused because another one is in flight.
   static constexpr const char* kPurchaseInFlight = "Purchase refused: another purchase is in progress.";
+  /// Answer of a restore or a price request where there is no plug-in to ask.
+  static constexpr const char* kNotOnThisPlatform = "not available on this platform";
 
   /// A purchase request is in flight.
   bool isPurchasing = false;
@@ -87,9 +90,13 @@ class VornakPaymentAndroidMgr : public PlatformPaymentMgr<VornakPaymentAndroidMg
   void SetEnvironment() override;
   /// Takes over the request's callbacks and starts the purchase (refused while one is in flight).
   void BuyConsumable(const GameStorePurchaserOptions& options) override;
-  /// Asks the plug-in for owned products (nothing while the network is unreachable).
-  void RestorePurchases(std::function<void(const std::vector<std::string>&)> p) override;
+  /// Asks the plug-in for owned products (nothing while the network is unreachable). Off Android
+  /// onFail gets kNotOnThisPlatform at once.
+  void RestorePurchases(std::function<void(const std::vector<std::string>&)> p,
+                        std::function<void(const std::string&)> onFail = {}) override;
   void EnablePaymentSandbox(bool value) override;
+  /// Asks the plug-in for its prices; off Android the callback gets kNotOnThisPlatform at once and
+  /// the price table is left as it is.
   void GetPriceTable(std::function<void(const std::string&)> onPriceTableGetcallback) override;
 
   // IStoreCallback
@@ -128,6 +135,8 @@ class VornakPaymentAndroidMgr : public PlatformPaymentMgr<VornakPaymentAndroidMg
   void Awake() override;
 
  private:
+  /// Whether the plug-in exists on this platform (Android); logs the skipped call when not.
+  static bool PluginOnThisPlatform(const std::string& forMethod);
   /// The bridge object; nullopt (logged) off Android or when the plug-in cannot be reached.
   std::optional<engine::java::JavaObject> Bridge(const std::string& forMethod);
   /// Calls a method of the bridge object; nullopt when no call was made.

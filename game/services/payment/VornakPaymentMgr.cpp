@@ -75,9 +75,10 @@ void VornakPaymentMgr::BuyConsumable(const GameStorePurchaserOptions& option) {
   if (IPaymentMgr* platform = platformPayMgr.get()) platform->BuyConsumable(option);
 }
 
-void VornakPaymentMgr::RestorePurchases(std::function<void(const std::vector<std::string>&)> p) {
-  StartCoroutine(CallOnDelay(kRequestDelay, [this, p = std::move(p)] {
-    if (IPaymentMgr* platform = platformPayMgr.get()) platform->RestorePurchases(p);
+void VornakPaymentMgr::RestorePurchases(std::function<void(const std::vector<std::string>&)> p,
+                                        std::function<void(const std::string&)> onFail) {
+  StartCoroutine(CallOnDelay(kRequestDelay, [this, p = std::move(p), onFail = std::move(onFail)] {
+    if (IPaymentMgr* platform = platformPayMgr.get()) platform->RestorePurchases(p, onFail);
   }));
 }
 

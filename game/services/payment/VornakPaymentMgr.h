@@ -54,8 +54,10 @@ class VornakPaymentMgr : public SingletonMono<VornakPaymentMgr>, public IPayment
   void BuyConsumable(const GameStorePurchaserOptions& option) override;
   /// The catalogue.
   [[nodiscard]] const ProductTable& GetProductDictionary() override { return ProductDictionary; }
-  /// Asks the platform manager for owned products half a second from now.
-  void RestorePurchases(std::function<void(const std::vector<std::string>&)> p) override;
+  /// Asks the platform manager for owned products half a second from now (onFail: see
+  /// IPaymentMgr).
+  void RestorePurchases(std::function<void(const std::vector<std::string>&)> p,
+                        std::function<void(const std::string&)> onFail = {}) override;
   /// Forwards when a platform manager is set.
   void EnablePaymentSandbox(bool value) override;
   /// The reported price of a product, or GProductPrice::GetDefaultPrice().

@@ -30,7 +30,8 @@ void VornakPaymentPCStubMgr::GetPriceTable(std::function<void(const std::string&
   if (auto receiver = onPriceTableGet) receiver("{}");
 }
 
-void VornakPaymentPCStubMgr::RestorePurchases(std::function<void(const std::vector<std::string>&)> p) {
+void VornakPaymentPCStubMgr::RestorePurchases(std::function<void(const std::vector<std::string>&)> p,
+                                              std::function<void(const std::string&)> /*onFail*/) {
   Log::Warning("RestorePurchasesore ");
   restoreDelegate = std::move(p);
   if (auto restore = restoreDelegate) restore({});

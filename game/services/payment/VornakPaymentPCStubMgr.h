@@ -37,7 +37,8 @@ class VornakPaymentPCStubMgr : public PlatformPaymentMgr<VornakPaymentPCStubMgr>
   /// Takes the request's callbacks and opens the dialog for a catalogue product.
   void BuyConsumable(const GameStorePurchaserOptions& options) override;
   /// Calls `p` at once with no products.
-  void RestorePurchases(std::function<void(const std::vector<std::string>&)> p) override;
+  void RestorePurchases(std::function<void(const std::vector<std::string>&)> p,
+                        std::function<void(const std::string&)> onFail = {}) override;
   /// Only logs.
   void EnablePaymentSandbox(bool value) override;
   /// Calls the callback at once with "{}".

@@ -65,6 +65,11 @@ std::string SimpleWebview::PanelUrl(const std::string& packageName, const std::s
 
 void SimpleWebview::ShowWebviewInformation(const std::string& packageName, const std::string& channelName,
                                            RuntimePlatform platform, Action onClose) {
+  // Without the publisher's service there is nothing to show.
+  if (!TarvoAdAdc::ServiceConfigured()) {
+    if (onClose) onClose();
+    return;
+  }
   ShowWebviewInformation(PanelUrl(packageName, channelName, platform), std::move(onClose));
 }
 

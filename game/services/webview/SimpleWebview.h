@@ -52,7 +52,8 @@ class SimpleWebview : public engine::Component {
   /// The picture buttons shown.
   std::vector<engine::Ref<GViewButton>> viewButtons;
 
-  /// Shows the panel for the service's answer to this game, channel and platform.
+  /// Shows the panel for the service's answer to this game, channel and platform; without a
+  /// publisher service set, only calls onClose.
   static void ShowWebviewInformation(const std::string& packageName, const std::string& channelName,
                                      engine::RuntimePlatform platform, Action onClose);
   /// Shows the panel for an address: unless "tarvo_game_ad.json" forbids it, under a kept root

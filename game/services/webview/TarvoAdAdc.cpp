@@ -1,5 +1,9 @@
 #include "services/webview/TarvoAdAdc.h"
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/UrlOpener.h"
@@ -46,6 +50,35 @@ bool Answered(const Response& r, const TarvoAdAdc::TextAction& onFail) {
   return false;
 }
 
+// The decoded pictures handed out that are still alive (their buttons hold them).
+std::vector<std::weak_ptr<engine::Texture2D>>& LivePictures() {
+  static std::vector<std::weak_ptr<engine::Texture2D>> live;
+  return live;
+}
+
+// Pixel memory the live pictures take.
+size_t LivePictureMemory() {
+  auto& live = LivePictures();
+  std::erase_if(live, [](const std::weak_ptr<engine::Texture2D>& p) { return p.expired(); });
+  size_t total = 0;
+  for (const auto& p : live)
+    if (auto picture = p.lock()) total += engine::Texture2D::PixelBytes({picture->width(), picture->height()});
+  return total;
+}
+
+// Whether a picture of that size may be decoded now, beside the live ones; logged when not.
+bool FitsInPictureMemory(const std::optional<engine::Texture2D::Size>& size) {
+  if (!size || size->width > TarvoAdAdc::kMaxPictureSide || size->height > TarvoAdAdc::kMaxPictureSide)
+    return true;  // refused by the decoder's own checks, with their own log line
+  size_t live = LivePictureMemory();
+  if (live + engine::Texture2D::PixelBytes(*size) <= TarvoAdAdc::kMaxPicturesMemory) return true;
+  engine::Log::Warning("[TarvoAdAdc] the panel's pictures would take more than " +
+                       std::to_string(TarvoAdAdc::kMaxPicturesMemory >> 20) + " MiB: a picture of " +
+                       std::to_string(size->width) + "x" + std::to_string(size->height) + " is not decoded (" +
+                       std::to_string(live >> 20) + " MiB in use)");
+  return false;
+}
+
 }  // namespace
 
 std::string TarvoAdAdc::TrimTrailing(std::string body) {
@@ -55,6 +88,18 @@ std::string TarvoAdAdc::TrimTrailing(std::string body) {
     body.pop_back();
   }
   return body;
+}
+
+bool TarvoAdAdc::ServiceConfigured() {
+  if (!GameConsts::settings().serviceHost.empty()) return true;
+  static bool noted = false;
+  if (!noted) {
+    noted = true;
+    engine::Log::Info(
+        "[TarvoAdAdc] no publisher web service is set (\"service_host\" in services/publisher.json, or "
+        "--feed-host): the games feed and the remote advert settings are skipped; the built-in advert settings stay");
+  }
+  return false;
 }
 
 std::string TarvoAdAdc::EndpointUrl(const std::vector<std::pair<std::string, std::string>>& query) {
@@ -118,7 +163,8 @@ void TarvoAdAdc::HTTPFetchTexture(engine::GameObject* parent, const std::string&
                     if (!Answered(r, onFail)) return;
                     auto picture = std::make_shared<engine::Texture2D>(0, 0);
                     std::vector<uint8_t> bytes(r.body.begin(), r.body.end());
-                    if (!picture->LoadImage(bytes, kMaxPictureSide, kMaxPictureSide) || picture->width() <= 0 ||
+                    if (!FitsInPictureMemory(engine::Texture2D::DecodedSize(bytes)) ||
+                        !picture->LoadImage(bytes, kMaxPictureSide, kMaxPictureSide) || picture->width() <= 0 ||
                         picture->height() <= 0) {
                       std::string text = "The picture could not be decoded: " + url.substr(0, 200);
                       engine::Log::Warning(text);
@@ -126,6 +172,7 @@ void TarvoAdAdc::HTTPFetchTexture(engine::GameObject* parent, const std::string&
                       return;
                     }
                     picture->name = url.substr(0, 200);
+                    LivePictures().push_back(picture);
                     if (onSuccess) onSuccess(owner.get(), std::move(picture));
                   });
 }

@@ -133,6 +133,45 @@ TEST_F(CloudDatabaseTest, TitleDataSetReadAndCleared) {
   EXPECT_TRUE(r.value->empty());
 }
 
+TEST_F(CloudDatabaseTest, TitleDataDefaultsAreSeededOnceAndNeverOverWhatOperatorsDid) {
+  using Map = std::map<std::string, std::string>;
+  const Map defaults = {{"interAdsAdmob", "70"}, {"reviewStageIndex", "1"}, {"reviewWinCount", "5"}};
+  auto title = [](CloudDatabase& db) {
+    auto r = db.GetTitleData({});
+    EXPECT_TRUE(r) << r.error.errorMessage;
+    return r ? *r.value : Map{};
+  };
+  {
+    // Before the first seeding an operator set one value and cleared another key.
+    auto db = Open();
+    ASSERT_TRUE(db->SetTitleData("reviewWinCount", "9"));
+    ASSERT_TRUE(db->DeleteTitleData("reviewStageIndex"));
+    auto seeded = db->SeedTitleData(defaults);
+    ASSERT_TRUE(seeded) << seeded.error.errorMessage;
+    EXPECT_EQ(*seeded.value, 1);
+    EXPECT_EQ(title(*db), (Map{{"interAdsAdmob", "70"}, {"reviewWinCount", "9"}}));
+    // After it they clear a seeded key and change another.
+    ASSERT_TRUE(db->DeleteTitleData("interAdsAdmob"));
+    ASSERT_TRUE(db->SetTitleData("reviewWinCount", "3"));
+  }
+  // Later starts seed nothing of that again; a key new to the defaults is seeded once.
+  auto db = Open();
+  auto again = db->SeedTitleData(defaults);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again.value, 0);
+  EXPECT_EQ(title(*db), (Map{{"reviewWinCount", "3"}}));
+  Map more = defaults;
+  more["rewardAdsHost"] = "30";
+  EXPECT_EQ(*db->SeedTitleData(more).value, 1);
+  EXPECT_EQ(*db->SeedTitleData(more).value, 0);
+  EXPECT_EQ(title(*db), (Map{{"rewardAdsHost", "30"}, {"reviewWinCount", "3"}}));
+  // A default the back-end would refuse seeds nothing.
+  auto bad = db->SeedTitleData({{"fresh", "1"}, {std::string(kMaxKeyBytes + 1, 'k'), "1"}});
+  EXPECT_FALSE(bad);
+  EXPECT_EQ(bad.error.code, ErrorCode::InvalidRequest);
+  EXPECT_EQ(title(*db).count("fresh"), 0u);
+}
+
 TEST_F(CloudDatabaseTest, RequestsOutsideTheLimitsAreRefused) {
   auto db = Open();
   std::string id = NewAccount(*db, "device-a");

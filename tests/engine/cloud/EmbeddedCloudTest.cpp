@@ -1,9 +1,12 @@
 // The embedded back-end's client: answers on the main thread in later frames and in order,
-// the session, an unreachable file, a time-out and a client that goes away.
+// the session, the title-data defaults, an unreachable file, a time-out and a client that goes away.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
+
 #include "CloudTestSupport.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/cloud/EmbeddedCloud.h"
 
@@ -25,7 +28,9 @@ TEST_F(EmbeddedCloudTest, AJourneyOfRequestsIsAnsweredInOrderOnLaterFrames) {
     ASSERT_TRUE(direct) << error;
     ASSERT_TRUE(direct->SetTitleData("reviewWinCount", "7"));
   }
-  EmbeddedCloudClient client(db(), std::chrono::milliseconds(5000));
+  // The client seeds the title data with its defaults, where no value is set.
+  EmbeddedCloudClient client(db(), std::chrono::milliseconds(5000),
+                             {{"reviewWinCount", "5"}, {"reviewStageIndex", "1"}});
   LoginResult login;
   GetUserDataResult user;
   std::map<std::string, std::string> title;
@@ -59,12 +64,43 @@ TEST_F(EmbeddedCloudTest, AJourneyOfRequestsIsAnsweredInOrderOnLaterFrames) {
   EXPECT_EQ(client.accountId(), login.PlayFabId);
   ASSERT_EQ(user.Data.size(), 1u);
   EXPECT_EQ(user.Data["adsItem1"].Value, "2");
-  EXPECT_EQ(title, (std::map<std::string, std::string>{{"reviewWinCount", "7"}}));
+  EXPECT_EQ(title, (std::map<std::string, std::string>{{"reviewStageIndex", "1"}, {"reviewWinCount", "7"}}));
   // Each request and its outcome are traced.
   int outcomes = 0;
   for (auto& e : h.Events("cloud"))
     if (e.contains("outcome")) ++outcomes;
   EXPECT_EQ(outcomes, 4);
+}
+
+TEST_F(EmbeddedCloudTest, ADamagedDefaultsFileIsLoggedAndGivesWhatItCan) {
+  using Map = std::map<std::string, std::string>;
+  struct Case {
+    const char* name;
+    const char* text;  // null: no file
+    Map expected;
+  } cases[] = {
+      {"no file", nullptr, {}},
+      {"not JSON", "{\"title_data\": {", {}},
+      {"no title_data object", R"({"title_data": ["reviewWinCount"]})", {}},
+      {"a value that is not a text",
+       R"({"title_data": {"reviewWinCount": 5, "reviewStageIndex": "1"}})",
+       {{"reviewStageIndex", "1"}}},
+  };
+  const std::string saved = engine::Application::assetPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::testing::TempDir assets;
+    if (c.text) {
+      ASSERT_TRUE(engine::MakeDirectories(assets.path() + "/cloud"));
+      std::ofstream(assets.path() + "/cloud/title_data.json") << c.text;
+    }
+    engine::Application::SetAssetPath(assets.path());
+    size_t before = h.logs.size();
+    EXPECT_EQ(TitleDataDefaults(), c.expected);
+    ASSERT_EQ(h.logs.size(), before + 1);
+    EXPECT_EQ(h.logs.back().first, engine::LogLevel::Error);
+  }
+  engine::Application::SetAssetPath(saved);
 }
 
 TEST_F(EmbeddedCloudTest, DataRequestsBeforeALoginFail) {

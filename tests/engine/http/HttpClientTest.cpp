@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <optional>
 
 #include "engine/platform/http/Http.h"
@@ -137,6 +138,60 @@ TEST_F(HttpTest, RedirectsAreFollowedAFewTimesOnlyAndNeverToAnotherProtocol) {
   size_t loops = 0;
   for (auto& t : server.requests()) loops += t.path == "/loop";
   EXPECT_LE(loops, 6u) << "one request and at most five redirects";
+}
+
+// An https address is never followed to plain http, where the answer could be read and changed on
+// the way; https to https still works, and plain http may go up to https.
+TEST_F(HttpTest, AnHttpsAddressIsNeverRedirectedToPlainHttp) {
+  std::mutex m;
+  std::string secureUrl;
+  LocalHttpServer plain([&](const HttpRequest& req) {
+    std::lock_guard lock(m);
+    if (req.path == "/up") return HttpResponse::Redirect(secureUrl + "/arrived");
+    return HttpResponse{200, "plain " + req.path};
+  });
+  const std::string plainUrl = plain.url();
+  LocalHttpServer secure(
+      [&](const HttpRequest& req) {
+        if (req.path == "/down") return HttpResponse::Redirect(plainUrl + "/stolen");
+        if (req.path == "/DOWN")
+          return HttpResponse::Redirect("HTTP://127.0.0.1:" + std::to_string(plain.port()) + "/x");
+        if (req.path == "/across") return HttpResponse::Redirect("/arrived");
+        return HttpResponse{200, "secure " + req.path};
+      },
+      60, 500, true);
+  ASSERT_TRUE(secure.ok());
+  ASSERT_FALSE(secure.certificatePem().empty());
+  {
+    std::lock_guard lock(m);
+    secureUrl = secure.url();
+  }
+  auto trusting = [&](std::string url) {
+    Request r = To(std::move(url));
+    r.trustedCertificatesPem = secure.certificatePem();
+    return r;
+  };
+  for (const char* path : {"/down", "/DOWN"}) {
+    SCOPED_TRACE(path);
+    auto r = Fetch(trusting(secure.url() + path));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->outcome, Outcome::Error);
+    EXPECT_NE(r->error.find("an https address is only redirected to https"), std::string::npos) << r->error;
+    EXPECT_TRUE(r->body.empty());
+  }
+  EXPECT_TRUE(plain.requests().empty()) << "nothing was asked of the plain server";
+  auto across = Fetch(trusting(secure.url() + "/across"));
+  ASSERT_TRUE(across);
+  EXPECT_TRUE(across->succeeded()) << across->error;
+  EXPECT_EQ(across->body, "secure /arrived");
+  auto up = Fetch(trusting(plainUrl + "/up"));
+  ASSERT_TRUE(up);
+  EXPECT_TRUE(up->succeeded()) << up->error;
+  EXPECT_EQ(up->body, "secure /arrived");
+  // Without the trust, the same server's certificate is refused.
+  auto untrusted = Fetch(To(secure.url() + "/across"));
+  ASSERT_TRUE(untrusted);
+  EXPECT_EQ(untrusted->outcome, Outcome::Error);
 }
 
 TEST_F(HttpTest, AddressesThatAreNotHttpAreRefusedWithoutAnyConnection) {

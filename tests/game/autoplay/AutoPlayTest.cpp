@@ -1,11 +1,14 @@
-// The bot outside the duel: which controls it presses in the story, title and loading scenes.
+// The bot outside the duel (which controls it presses in the story, title and loading scenes)
+// and in it (it plays through the pointer only).
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "../battle/BattleFixture.h"
 #include "autoplay/AutoPlay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
+#include "engine/core/Random.h"
 #include "engine/testing/Harness.h"
 #include "scenes/Build.h"
 #include "scenes/Scenes.h"
@@ -66,6 +69,49 @@ TEST(AutoPlayOutsideTheDuel, PressesWhatAPlayerWouldAndNeverTheWayOut) {
     }
     EXPECT_GT(counter->presses, 0);
   }
+}
+
+struct AutoPlayInTheDuel : battle_test::BattleFixture {
+  void TearDown() override {
+    AutoPlay::Enabled = false;
+    BattleFixture::TearDown();
+  }
+};
+
+TEST_F(AutoPlayInTheDuel, TheBotPlaysThroughThePointerAndLeavesTheGameAsItFindsIt) {
+  // The bot takes nothing from the game's random numbers.
+  std::mt19937 before = engine::Random::gen();
+  AutoPlay::Enabled = true;
+  AutoPlay::EnsureBot();
+  ASSERT_TRUE(engine::FindObjectOfType<AutoPlay>());
+  EXPECT_TRUE(engine::Random::gen() == before);
+
+  // Between the heroine's swipes no sampler runs, so the hit lines and the rival's segments stay
+  // as they are whatever the bot looks at.
+  const engine::Vector3 far{9999, 9999, 0};
+  ASSERT_TRUE(StepTo(STAGE_STATUS::PLAYER_TURN));
+  float rivalStart = battle->EnemyHitPoint;
+  int quietFrames = 0;
+  // Until the duel is decided (the bot then leaves for the story, which this test does not build).
+  for (int frame = 0; frame < 2400 && battle->StageStatus < STAGE_STATUS::PLAYER_WIN; ++frame) {
+    bool quiet = battle->StageStatus == STAGE_STATUS::PLAYER_TURN && battle->PlayerStatus == P_TURN::PLAYER_NOTOUCH;
+    if (quiet) {
+      battle->HitLine_Hit = battle->HitLine_Critical = battle->HitLine_Out = {far, far};
+      battle->Lsc->Critical_Start_Position = battle->Lsc->Critical_End_Position = far;
+      battle->Lsc->CaputurePosition = far;
+    }
+    h->Step();
+    if (!quiet || battle->StageStatus != STAGE_STATUS::PLAYER_TURN || battle->PlayerStatus != P_TURN::PLAYER_NOTOUCH)
+      continue;
+    ++quietFrames;
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    for (const auto* line : {&battle->HitLine_Hit, &battle->HitLine_Critical, &battle->HitLine_Out})
+      ASSERT_EQ(*line, (std::array<engine::Vector3, 2>{far, far}));
+    ASSERT_EQ(battle->Lsc->Critical_Start_Position, far);
+    ASSERT_EQ(battle->Lsc->CaputurePosition, far);
+  }
+  EXPECT_GT(quietFrames, 30);
+  EXPECT_LT(battle->EnemyHitPoint, rivalStart) << "the bot's slaps land";
 }
 
 }  // namespace

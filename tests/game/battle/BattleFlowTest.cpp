@@ -1,5 +1,7 @@
 // The stage machine of the duel with stand-in turn machines: set-up, hints, turn changes, the
 // end of the duel and its three exits, the continue bonus and the share button.
+#include <limits>
+
 #include "BattleFixture.h"
 #include "engine/platform/PlayerPrefs.h"
 
@@ -112,6 +114,23 @@ TEST_F(Flow, WinsAreCountedInTheSettingsStore) {
   Decide(STAGE_STATUS::PLAYER_LOSE);
   EXPECT_FALSE(engine::PlayerPrefs::HasKey("winCount2"));
   EXPECT_EQ(Pvc()->DemoNo, 2);
+}
+
+TEST_F(Flow, WinCountersStopAtTheLargestInt) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    int stage, sum;          // stored before the win
+    int wantStage, wantSum;  // stored after it
+  } cases[] = {{kMax, kMax, kMax, kMax}, {kMax - 1, kMax, kMax, kMax}, {kMax, 41, kMax, 42}, {-5, -1, -4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stage) + " and " + std::to_string(c.sum));
+    Open(1, 1, Idle);
+    engine::PlayerPrefs::SetInt("winCount1", c.stage);
+    engine::PlayerPrefs::SetInt("winCount_sum", c.sum);
+    Decide(STAGE_STATUS::PLAYER_WIN);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("winCount1"), c.wantStage);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("winCount_sum"), c.wantSum);
+  }
 }
 
 TEST_F(Flow, TheDuelLeavesByItsOutcomeOnceTheMessageHasPlayed) {

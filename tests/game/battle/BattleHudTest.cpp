@@ -148,4 +148,28 @@ TEST_F(Hud, AnAnimationEventWithoutAudioLogsOnceAndDoesNothing) {
   EXPECT_EQ(recorder->plays().size(), plays + 1);
 }
 
+TEST_F(Hud, TheRivalsKnockoutClipsShowTheBurstUntilItHasFadedOut) {
+  for (bool finishingBlow : {false, true}) {
+    SCOPED_TRACE(finishingBlow ? "lost to the finishing blow" : "knocked out");
+    Open(0);
+    if (finishingBlow)
+      battle->EnemyTodomeDeadSet();
+    else
+      battle->EnemyDeadSet();
+    engine::Ref<engine::GameObject> burst;
+    for (int i = 0; i < 30 && !burst; ++i) {
+      h->Step();
+      burst = engine::GameObject::Find("Particle_Burst");
+    }
+    ASSERT_TRUE(burst) << "the clip fires the burst";
+    auto* look = burst->GetComponent<FadeSc>();
+    ASSERT_TRUE(look && look->spr);
+    h->Step(10);
+    ASSERT_TRUE(burst) << "the burst stays while it grows and fades";
+    EXPECT_GT(look->spr->color.a, 0.0f);
+    h->Step(30);
+    EXPECT_FALSE(burst) << "and removes itself";
+  }
+}
+
 }  // namespace

@@ -96,4 +96,29 @@ TEST_F(Services, ParticleCopiesRemoveThemselvesAfterTheirDuration) {
   EXPECT_TRUE(h.HasLog("no particle effect 99"));
 }
 
+TEST_F(Services, EachEffectCopyLivesItsWholeLifetimeThenGoes) {
+  // The spark effects go after their particle system's duration; the burst sprite has no
+  // particle system and goes by itself after 0.6 seconds.
+  struct Case {
+    int slot;
+    const char* name;
+    float seconds;
+  } cases[] = {{0, "Particle_Hit", 0.5f},
+               {1, "Particle_Critical", 0.85f},
+               {2, "Particle_Stun", 1.25f},
+               {3, "Particle_Burst", 0.6f}};
+  auto* particles = Instantiate("ParticleControllor")->GetComponent<ParticlControllor>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    particles->SetParticle(c.slot);
+    Ref<GameObject> copy(GameObject::Find(c.name));
+    ASSERT_TRUE(copy);
+    int frames = static_cast<int>(c.seconds * 60);
+    h.Step(frames - 2);
+    EXPECT_TRUE(copy) << "still there " << frames - 2 << " frames later";
+    h.Step(4);
+    EXPECT_FALSE(copy) << "gone " << frames + 2 << " frames later";
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/AudioControllor.h"
 #include "core/FadeControllor.h"
 #include "core/PublicValeSc.h"
@@ -72,16 +74,45 @@ TEST_F(StartUpFixture, FirstLaunchDecidesTheLanguageFromTheDeviceAndWritesNothin
   EXPECT_EQ(StartUp::GetAudioScObject(), nullptr);
 }
 
-TEST_F(StartUpFixture, StoredLanguageIsUsedAndAnOutOfRangeValueReadsAsEnglish) {
-  Launch("ja", [] { PlayerPrefs::SetInt("LanguageData", 9); });
-  h->Step();
-  ASSERT_NE(State(), nullptr);
-  EXPECT_TRUE(h->HasLog("SaveData Found! : 9"));
-  // The debug drop-down clamps 9 to its last option ("other"), whose handler writes English back.
-  EXPECT_EQ(FindObjectOfType<StartUp>()->LangNo, LanguageNo::Other);
-  EXPECT_EQ(State()->AppLanguage, 1);
-  ScriptDataSystemCV::Init();
-  EXPECT_EQ(ScriptDataSystemCV::Get("start"), ScriptDataSystemCV::ScData[2].ScriptBody[1]);
+TEST_F(StartUpFixture, StoredLanguageIsUsedAndAnOutOfRangeValueReadsAsEnglishAndStaysAsStored) {
+  // The device speaks Japanese, so a value that fell through to the first column would show it.
+  struct Case {
+    int stored;
+    LanguageNo language;
+    const char* dropdownLog;  // the drop-down handler's line, null when it must not run
+  } cases[] = {
+      {3, LanguageNo::Chinese_S, "中国語:ja"},
+      {5, LanguageNo::French, "フランス語:ja"},
+      {6, LanguageNo::English, nullptr},
+      {9, LanguageNo::English, nullptr},
+      {-1, LanguageNo::English, nullptr},
+      {std::numeric_limits<int>::max(), LanguageNo::English, nullptr},
+      {std::numeric_limits<int>::min(), LanguageNo::English, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stored " + std::to_string(c.stored));
+    h.reset();
+    StartUp::DebugStartRequested = true;  // the debug drop-down in view
+    Launch("ja", [&] { PlayerPrefs::SetInt("LanguageData", c.stored); });
+    h->Step();
+    ASSERT_NE(State(), nullptr);
+    auto* s = FindObjectOfType<StartUp>();
+    EXPECT_TRUE(h->HasLog("SaveData Found! : " + std::to_string(c.stored)));
+    EXPECT_EQ(s->LangNo, c.language);
+    EXPECT_EQ(s->DropD->value(), static_cast<int>(c.language)) << "the drop-down shows the language in use";
+    EXPECT_EQ(State()->AppLanguage, c.stored) << "the global state keeps the stored value";
+    EXPECT_EQ(State()->LanguageColumn(), static_cast<int>(c.language));
+    if (c.dropdownLog) {
+      EXPECT_TRUE(h->HasLog(c.dropdownLog));
+    } else {
+      for (const char* label : {"日本語:", "英語:", "言語その他→英語:"})
+        EXPECT_FALSE(h->HasLog(std::string(label) + "ja")) << "nothing is written back";
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("LanguageData"), c.stored);
+    ScriptDataSystemCV::Init();
+    EXPECT_EQ(ScriptDataSystemCV::Get("start"),
+              ScriptDataSystemCV::ScData[2].ScriptBody[static_cast<size_t>(c.language)]);
+  }
 }
 
 TEST_F(StartUpFixture, ReturningToStartUpMakesNoSecondCopyAndResetsTheStory) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "core/SaveData.h"
 #include "core/SaveUtils.h"
@@ -73,3 +74,40 @@ TEST(SaveData, WinCounterKeysCarryTheStageIndex) {
 }
 
 }  // namespace
+
+TEST(SaveData, NoSourceOfTheGameSpellsAStoredKeyOutsideTheRegistry) {
+  namespace fs = std::filesystem;
+  // The stored names, and the beginnings that keys are made from.
+  const std::vector<std::string> names = {SaveData::LanguageData,     SaveData::WinCountPrefix,
+                                          SaveData::WinCountSum,      SaveData::ContinueMessage,
+                                          SaveData::AdsItem1,         SaveData::AdsItem2,
+                                          SaveData::AdsItem3,         "adsItem",
+                                          SaveData::AdsRemoveRecord,  SaveData::PlayerUuid,
+                                          SaveData::PreferenceBackup, SaveData::PreferenceFile,
+                                          SaveData::AdRemove,         SaveData::InterstitialInterval,
+                                          SaveData::AppStartTimes};
+  // The same words in another role.
+  const std::set<std::pair<std::string, std::string>> elsewhere = {
+      {"game/services/webview/TarvoAdMsgParser.cpp", SaveData::InterstitialInterval},  // a field of the feed
+  };
+  const fs::path root = VELMORA_SOURCE_DIR;
+  size_t files = 0;
+  for (const char* dir : {"game", "scenes"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / dir)) {
+      const fs::path& p = entry.path();
+      if (p.extension() != ".cpp" && p.extension() != ".h") continue;
+      std::string relative = fs::relative(p, root).generic_string();
+      if (relative == "game/core/SaveData.h") continue;
+      ++files;
+      std::ifstream in(p);
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        line = line.substr(0, line.find("//"));  // comments may name a key
+        for (const std::string& name : names)
+          if (line.find('"' + name + '"') != std::string::npos && !elsewhere.contains({relative, name}))
+            ADD_FAILURE() << relative << ":" << n << " spells \"" << name << "\": " << line;
+      }
+    }
+  }
+  EXPECT_GT(files, 100u);
+}

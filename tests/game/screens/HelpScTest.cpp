@@ -141,6 +141,31 @@ TEST_F(TuningPanel, EachStepKeepsItsRowWithinItsBounds) {
   }
 }
 
+TEST_F(TuningPanel, TurnSpeedsShowWithoutTheFloatsRoundingError) {
+  OpenLogoScene();
+  Open();
+  // Steps of 0.1 from 1 gather the float's rounding error (1.5000001 after five steps up).
+  struct Case {
+    const char* tag;
+    int label;
+    bool up;
+    int presses;
+    const char* shown;
+  } cases[] = {
+      {"PlayerTurnSpeed", 4, true, 3, "1.3"},  {"PlayerTurnSpeed", 4, true, 5, "1.5"},
+      {"PlayerTurnSpeed", 4, true, 9, "1.9"},  {"PlayerTurnSpeed", 4, true, 10, "2"},
+      {"PlayerTurnSpeed", 4, false, 2, "0.8"}, {"PlayerTurnSpeed", 4, false, 3, "0.7"},
+      {"PlayerTurnSpeed", 4, false, 4, "0.6"}, {"EnemyTurnSpeed", 15, true, 7, "1.7"},
+      {"EnemyTurnSpeed", 15, false, 5, "0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + (c.up ? " up " : " down ") + std::to_string(c.presses) + " times");
+    State()->PlayerTurnSpeed[0] = State()->EnemyTurnSpeed[0] = 1;
+    for (int i = 0; i < c.presses; ++i) Press(c.tag, c.up);
+    EXPECT_EQ(Label(c.label), c.shown);
+  }
+}
+
 TEST_F(TuningPanel, LoweringHitPointsLeavesTheIconValueAndTheDebugRowSwitchesAtOnce) {
   OpenLogoScene();
   Open();

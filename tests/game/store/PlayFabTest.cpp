@@ -201,6 +201,22 @@ TEST_F(PlayFabTest, TheTitleDataTakesEachNumberAndLogsWhatItCannotUse) {
   EXPECT_EQ(field, -12);
 }
 
+TEST_F(PlayFabTest, TheCloudsDefaultTitleDataHoldEveryKeyWithTheGamesOwnValues) {
+  auto defaults = engine::cloud::TitleDataDefaults();
+  EXPECT_EQ(defaults.size(), PlayFabTitleData::Keys.size());
+  std::map<std::string, std::string> other;
+  for (const std::string& key : PlayFabTitleData::Keys) other[key] = "-1";
+  PlayFabTitleData read;
+  read.Parse(other);
+  read.Parse(defaults);
+  EXPECT_EQ(Errors(), std::vector<std::string>{}) << "every key is there and a number";
+  const PlayFabTitleData builtIn;
+  using T = PlayFabTitleData;
+  for (int T::*field : {&T::rewardAdsAdmob, &T::rewardAdsHost, &T::rewardAdsPangle, &T::interAdsAdmob,
+                        &T::interAdsPangle, &T::interstitialAdsInterval, &T::reviewWinCount, &T::reviewStageIndex})
+    EXPECT_EQ(read.*field, builtIn.*field);
+}
+
 TEST_F(PlayFabTest, UpdatesSendTheirRecordsAndFailuresAreLogged) {
   auto* api = manager->api.get();
   api->UpdateUserDataOnPurchase("adsItem2", 2);

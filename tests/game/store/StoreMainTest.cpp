@@ -1,5 +1,7 @@
 // The store screen: the first visit, purchases through the package's dialog, the buttons by
 // language, the panels' press rules and purchases that complete while the screen is busy.
+#include <limits>
+
 #include "StoreFixture.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/iap/InAppPurchasing.h"
@@ -58,6 +60,27 @@ TEST_F(StoreMainTest, BuyingItem2TwiceCountsStoresSendsAndCheersEachTime) {
   EXPECT_EQ(cloud->updates[1], (std::map<std::string, std::string>{{"adsItem2", "2"}, {"C_sv_00_rc", "1"}}));
   EXPECT_EQ(h->CountLog("Item2を購入"), 2);
   EXPECT_EQ(engine::iap::Purchasing::ReceiptCount("com.velmora.game.donation.tartslice"), 2);
+}
+
+TEST_F(StoreMainTest, APurchaseCountStopsAtTheLargestIntOnTheDeviceAndInTheCloud) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Case {
+    int item, stored, want;
+  } cases[] = {{1, kMax - 1, kMax}, {2, kMax, kMax}, {3, kMax, kMax}};
+  OpenStore();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("item " + std::to_string(c.item) + " from " + std::to_string(c.stored));
+    std::string key = "adsItem" + std::to_string(c.item);
+    PlayerPrefs::SetInt(key, c.stored);
+    Buy(c.item);
+    EXPECT_EQ(PlayerPrefs::GetInt(key), c.want);
+    EXPECT_EQ(Label("ItemCount" + std::to_string(c.item)), std::to_string(c.want));
+    ASSERT_FALSE(cloud->updates.empty());
+    EXPECT_EQ(cloud->updates.back(),
+              (std::map<std::string, std::string>{{key, std::to_string(c.want)}, {"C_sv_00_rc", "1"}}));
+    TapAt({0, -900, 0});  // closes the thanks
+    h->Step(150);
+  }
 }
 
 TEST_F(StoreMainTest, ACancelledPurchaseChangesNothing) {

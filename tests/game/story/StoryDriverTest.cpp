@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
+#include "battle/Fighters.h"
 #include "core/LoadingScene.h"
 #include "core/PublicValeSc.h"
 #include "core/StartUp.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/platform/LocalLeaderboard.h"
@@ -120,6 +123,39 @@ TEST_F(Story, ABeforeBattleScriptEndsWithATapThatLeadsThroughLoadingToTheBattle)
   for (auto& e : h->Events("scene")) scenes.push_back(e["name"]);
   ASSERT_GE(scenes.size(), 2u);
   EXPECT_EQ(scenes[scenes.size() - 2], "Loading");
+}
+
+TEST_F(Story, ThePicturesSoundCuesPlayThroughTheScenesAudio) {
+  // The before-battle chains whose clips carry sound cues, and the effects those cues play.
+  struct Case {
+    int stage;
+    std::multiset<std::string> effects;
+  } cases[] = {
+      {0, {"se_bell"}}, {1, {}}, {2, {"se_bell"}}, {3, {"se_bell"}}, {4, {"se_bell", "se_swing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stage " + std::to_string(c.stage + 1));
+    SceneManager::LoadScene("TitleScene");  // each chain in a scene of its own
+    ASSERT_TRUE(Reaches("TitleScene", 10));
+    engine::Audio::recorder()->ClearEvents();
+    size_t missing = h->CountLog("AudioContollor\u3000Missing");
+    Open("DemoMain", c.stage, 0);
+    auto* driver = engine::FindObjectOfType<DemoScript>();
+    ASSERT_TRUE(driver && driver->AGo);
+    EXPECT_EQ(driver->Aev.get(), driver->AGo->GetComponentInChildren<::AnimationEvent>());
+    EXPECT_EQ(driver->AGo->GetComponentInChildren<::AnimationEvent>()->AdcObj.get(), driver->AudioObj.get());
+    for (int i = 0; i < 80 && driver->DemoEndStatus != 1; ++i) {
+      Tap("TextBase");
+      h->Step(30);  // long enough for each page's cue to reach its event
+    }
+    ASSERT_EQ(driver->DemoEndStatus, 1);
+    h->Step(60);
+    EXPECT_EQ(h->CountLog("AudioContollor\u3000Missing"), missing);
+    std::multiset<std::string> effects;
+    for (const engine::AudioEvent& e : engine::Audio::recorder()->plays())
+      if (e.kind == engine::AudioEvent::Kind::PlayOneShot && e.object == driver->AudioObj->name) effects.insert(e.clip);
+    EXPECT_EQ(effects, c.effects);
+  }
 }
 
 TEST_F(Story, DraggingTheRollStopsAtItsEndAndAtMinus800AndLeavingNeedsTwoSecondsAtTheEnd) {

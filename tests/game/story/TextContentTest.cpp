@@ -130,6 +130,78 @@ TEST(StoryText, SpeakersAreTheCastFollowedByTheLanguagesQuotationMarks) {
   }
 }
 
+// The cast's names in a column, each with a name that is the same in every column.
+std::map<std::string, std::string> CastKeys(int column) {
+  static const char* const kGran[6] = {"ばあちゃん", "Gran", "奶奶", "奶奶", "할머니", "Mamie"};
+  ScriptDataSystemCV::Init();
+  std::map<std::string, std::string> keys = {{kGran[column], "gran"}};
+  for (const auto& row : ScriptDataSystemCV::ScData)
+    if (row.ScriptID_Name == "player1n" || (row.ScriptID_Name.starts_with("enemy") && row.ScriptID_Name.ends_with("n")))
+      keys[row.ScriptBody[static_cast<size_t>(column)]] = row.ScriptID_Name;
+  return keys;
+}
+
+// A cell as the order of its parts: each speech by its speaker's key, and "narration" for each
+// run of lines outside the speeches.
+std::vector<std::string> Parts(const std::string& cell, const std::map<std::string, std::string>& cast,
+                               const Quotes& quotes) {
+  std::vector<std::string> parts;
+  bool speech = false;
+  for (const std::string& line : ShownLines(cell)) {
+    size_t open = line.find(quotes.open);
+    std::string speaker = open == std::string::npos ? "" : line.substr(0, open);
+    if (!speech && cast.contains(speaker)) {
+      parts.push_back(cast.at(speaker));
+      speech = true;
+    } else if (!speech && !line.empty() && (parts.empty() || parts.back() != "narration")) {
+      parts.push_back("narration");
+    }
+    if (speech && line.ends_with(quotes.close)) speech = false;
+  }
+  return parts;
+}
+
+TEST(StoryText, EveryLanguageTellsEachPageWithTheSameSpeechesAndNarrationInTheSameOrder) {
+  ScriptDataCV::Init();
+  std::map<std::string, std::string> cast[6];
+  for (int col = 0; col < 6; ++col) cast[col] = CastKeys(col);
+  for (const auto& row : ScriptDataCV::ScData) {
+    if (row.ScriptID_Name.empty() || row.ScriptID_Name == "st5_5") continue;
+    SCOPED_TRACE(row.ScriptID_Name);
+    std::vector<std::string> english = Parts(row.ScriptBody[1], cast[1], kQuotes[1]);
+    EXPECT_FALSE(english.empty());
+    for (int col = 0; col < 6; ++col)
+      EXPECT_EQ(Parts(row.ScriptBody[static_cast<size_t>(col)], cast[col], kQuotes[col]), english) << kLanguages[col];
+  }
+}
+
+TEST(StoryText, TheLinesOnceMissingFromTheJapaneseStoryAreToldInEveryLanguage) {
+  // A closing narration and a line inside a speech, each with its words in every column.
+  struct Case {
+    const char* row;
+    const char* words[6];
+  } cases[] = {
+      {"st1_2",
+       {"看板娘、決意の朝である。", "A waitress has made up her mind.", "茶館看板娘，在這個早晨下定決心。",
+        "茶馆看板娘，今早下定了决心。", "간판 소녀, 결심의 아침이다.", "Une serveuse vient de se décider."}},
+      {"st3_2",
+       {"お値段は言い値でよくてよ。", "Name your price, darling.", "開個價吧。", "开个价吧。", "값을 부르세요!",
+        "Ton prix, ma chère\u00A0?"}},
+  };
+  ScriptDataCV::Init();
+  for (const Case& c : cases) {
+    const ScriptData* row = nullptr;
+    for (const auto& r : ScriptDataCV::ScData)
+      if (r.ScriptID_Name == c.row) row = &r;
+    ASSERT_NE(row, nullptr) << c.row;
+    for (int col = 0; col < 6; ++col) {
+      std::string shown;
+      for (const std::string& line : ShownLines(row->ScriptBody[static_cast<size_t>(col)])) shown += line;
+      EXPECT_NE(shown.find(c.words[col]), std::string::npos) << c.row << ", " << kLanguages[col] << ": " << shown;
+    }
+  }
+}
+
 TEST(StoryText, LinesNeitherStartNorEndWithPunctuationTheLanguageForbidsThere) {
   // Characters that may not begin a line, and characters that may not end one.
   const std::u32string cjkNoStart = U"、。，．・：；！？）」』】》〉”’ーぁぃぅぇぉっゃゅょァィゥェォッャュョ";

@@ -100,16 +100,16 @@ TEST_F(AdManager, TheRemoteSettingsAreFetchedFromTheServiceWithTheQueryInItsOrde
   EXPECT_EQ(GameAdManager::InstCounter(), 3);
 }
 
-TEST_F(AdManager, WithoutAServiceHostTheFetchFailsAtOnceWithItsLog) {
+TEST_F(AdManager, WithoutAServiceHostTheFetchIsSkippedAndTheBuiltInSettingsStay) {
+  GameConsts::settings().serviceHost.clear();
   Ads()->FetchAdConfig();
   h().Step(2);
-  EXPECT_TRUE(
-      h().HasLog("[FetchAdConfig] ERROR Request Finished with Error! refused: only http:// and https:// "
-                 "addresses are fetched"));
-  auto requests = h().Events("http");
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0]["url"], "/ads/?p=android&b=com.velmora.game&f=json&c=tarvo8");
-  EXPECT_EQ(requests[0]["outcome"], "error");
+  EXPECT_TRUE(h().Events("http").empty()) << "nothing is asked for";
+  for (auto& [level, text] : h().logs) EXPECT_NE(level, engine::LogLevel::Error) << text;
+  EXPECT_EQ(GameAdManager::InstCounter(), 5);
+  EXPECT_EQ(GameAdManager::inst_interval, 180);
+  EXPECT_FALSE(XPlayerPrefs::HasKey("inst_interval"));
+  EXPECT_FALSE(TarvoAdAdc::ServiceConfigured());
 }
 
 TEST_F(AdManager, WithAdvertsRemovedNothingIsInitialisedAndTheVideoIsGrantedWithoutAnAdvert) {
@@ -134,6 +134,8 @@ TEST_F(AdManager, WithAdvertsRemovedNothingIsInitialisedAndTheVideoIsGrantedWith
 
 TEST_F(AdManager, InitRequestsTheAdvertsAndTheRemovalFlagIsStored) {
   Start(RuntimePlatform::Android);
+  LocalHttpServer server([](const HttpRequest&) { return HttpResponse(404, ""); });
+  GameConsts::settings().serviceHost = server.url();
   GameAdManager* ads = Ads();
   ads->Init();
   EXPECT_TRUE(ads->isInit);
@@ -142,6 +144,7 @@ TEST_F(AdManager, InitRequestsTheAdvertsAndTheRemovalFlagIsStored) {
   auto gravity = JavaCalls("setBannerLayoutGravity");
   ASSERT_EQ(gravity.size(), 1u);
   EXPECT_EQ(gravity[0]["args"], nlohmann::ordered_json::array({87}));
+  EXPECT_TRUE(h().StepUntil([&] { return !h().Events("http").empty(); }, 300));
   EXPECT_EQ(h().Events("http").size(), 1u) << "the remote settings were asked for";
   ads->SetAdRemove(true);
   EXPECT_TRUE(ads->IsAdRemoved());

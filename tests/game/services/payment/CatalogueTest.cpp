@@ -162,4 +162,21 @@ TEST_F(Catalogue, RestoreWaitsHalfASecondAndPassesTheOwnedProducts) {
   EXPECT_EQ(owned, std::vector<std::string>{GameProducts::ITEMTEST});
 }
 
+// On the desktop nothing reports prices: the start-up price request still ends, and the catalogue
+// keeps the prices it ships with.
+TEST_F(Catalogue, OnTheDesktopThePriceRequestEndsWithTheShippedPrices) {
+  Start(RuntimePlatform::Desktop);
+  GameIAPManager::Init();
+  int done = 0;
+  GameIAPManager::RequestNetworkPrice([&] { ++done; });
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(GameIAPManager::GetPriceLabelByIndex(0), "￥18 CNY");
+  EXPECT_EQ(GameIAPManager::GetPriceLabelByIndex(6), "￥228 CNY");
+  std::vector<std::string> failed;
+  GameIAPManager::RestorePurchase([](const std::vector<std::string>&) { ADD_FAILURE() << "nothing was restored"; },
+                                  [&](const std::string& why) { failed.push_back(why); });
+  PassRequestDelay();
+  EXPECT_EQ(failed, std::vector<std::string>{"not available on this platform"});
+}
+
 }  // namespace

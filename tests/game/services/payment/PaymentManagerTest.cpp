@@ -207,6 +207,41 @@ TEST_F(PaymentManager, DesktopPurchasesCompleteAtOnceWithoutJava) {
   EXPECT_TRUE(h().HasLog("[VornaksPaymentAndroidMgr] no Java payment plug-in on this platform; InitPlugin skipped"));
 }
 
+// Off Android there is no plug-in to answer: restore and the price request answer at once
+// through their failure paths, and nothing is asked of Java.
+TEST_F(PaymentManager, OffAndroidRestoreAndPricesAnswerAtOnce) {
+  Start(RuntimePlatform::Desktop);
+  VornakPaymentAndroidMgr* android = Catalogue();
+  VornakPaymentMgr::PriceDict = {{"old", GProductPrice("old", "1", "CNY")}};
+  std::vector<std::string> reports;
+  android->GetPriceTable([&](const std::string& raw) { reports.push_back(raw); });
+  EXPECT_EQ(reports, std::vector<std::string>{VornakPaymentAndroidMgr::kNotOnThisPlatform}) << "answered at once";
+  EXPECT_EQ(VornakPaymentMgr::PriceDict.size(), 1u) << "the price table is left as it was";
+
+  std::vector<std::vector<std::string>> owned;
+  std::vector<std::string> failed;
+  android->RestorePurchases([&](const std::vector<std::string>& ids) { owned.push_back(ids); },
+                            [&](const std::string& why) { failed.push_back(why); });
+  EXPECT_EQ(failed, std::vector<std::string>{VornakPaymentAndroidMgr::kNotOnThisPlatform});
+  EXPECT_TRUE(owned.empty()) << "owning nothing is not the answer: nothing was asked";
+  // Offline makes no difference: the answer is still that there is no plug-in.
+  engine::Application::SetInternetReachable(false);
+  android->RestorePurchases([&](const std::vector<std::string>& ids) { owned.push_back(ids); },
+                            [&](const std::string& why) { failed.push_back(why); });
+  EXPECT_EQ(failed.size(), 2u);
+  android->RestorePurchases([&](const std::vector<std::string>& ids) { owned.push_back(ids); });
+  EXPECT_TRUE(owned.empty()) << "a caller without a failure callback hears nothing false";
+
+  // Through the facade the restore answer comes after the request delay.
+  VornakPaymentMgr::Instance()->RestorePurchases([&](const std::vector<std::string>& ids) { owned.push_back(ids); },
+                                                 [&](const std::string& why) { failed.push_back(why); });
+  EXPECT_EQ(failed.size(), 2u);
+  PassRequestDelay();
+  EXPECT_EQ(failed.size(), 3u);
+  EXPECT_TRUE(h().Events("plugin_call").empty()) << "no Java call is made off Android";
+  EXPECT_EQ(std::string(VornakPaymentAndroidMgr::kNotOnThisPlatform), "not available on this platform");
+}
+
 TEST_F(PaymentManager, FacadeChecksTheCatalogueAndDelaysRequests) {
   Start(RuntimePlatform::Desktop);
   VornakPaymentMgr* facade = VornakPaymentMgr::Instance();

@@ -7,7 +7,9 @@
 #include "../payment/PaymentTestSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Application.h"
+#include "engine/testing/LocalHttpServer.h"
 #include "framework/VXAppState.h"
+#include "store/GameConsts.h"
 
 using com::zorbel::vornaks::XPlayerPrefs;
 using engine::RuntimePlatform;
@@ -16,6 +18,13 @@ namespace {
 
 class StartUpServices : public PaymentTest {
  protected:
+  // The publisher's service is set (it knows no games), so that the page is asked for.
+  engine::testing::LocalHttpServer feed{
+      [](const engine::testing::HttpRequest&) { return engine::testing::HttpResponse(404, ""); }};
+  void Start(RuntimePlatform platform) {
+    PaymentTest::Start(platform);
+    GameConsts::settings().serviceHost = feed.url();
+  }
   TarvoRec* MakeRec() { return engine::GameObject::Create("TarvoRec")->AddComponent<TarvoRec>(); }
   void PassCountDelay() { h().Step(125); }
   // Every page opened leaves its kept root behind.

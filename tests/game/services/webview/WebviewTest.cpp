@@ -41,11 +41,13 @@ HttpResponse Png200(const std::string& bytes) {
 }
 
 // The feed server: "/ads/..." answers `feed` (or a reply chosen by a test), "/pic/WxH.png" a
-// picture of that size, "/pic/text" a body that is not a picture.
+// picture of that size, "/pic/text" a body that is not a picture, "/pic/gif-bomb" a GIF whose one
+// frame is 20000 x 20000 on a screen of 1 x 1.
 struct FeedServer {
   std::mutex m;
   HttpResponse feed{200, "{}"};
   std::string pic400 = Png(400, 300), pic1080 = Png(1080, 1920), picWide = Png(5000, 4);
+  std::string pic2048;  // made when first asked for
   LocalHttpServer server{[this](const HttpRequest& req) {
     const std::string& target = req.path;
     std::lock_guard lock(m);
@@ -54,6 +56,14 @@ struct FeedServer {
     if (target == "/pic/1080x1920.png") return HttpResponse(200, pic1080);
     if (target == "/pic/5000x4.png") return HttpResponse(200, picWide);
     if (target == "/pic/text") return HttpResponse(200, "<html>not a picture</html>");
+    if (target == "/pic/2048x2048.png") {
+      if (pic2048.empty()) pic2048 = Png(2048, 2048);
+      return HttpResponse(200, pic2048);
+    }
+    if (target == "/pic/gif-bomb")
+      return HttpResponse(200, std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x20\x4E\x20\x4E\x00"
+                                           "\x02\x02\x4C\x01\x00\x3B",
+                                           29));
     if (target == "/loop") return HttpResponse::Redirect("/loop");
     return HttpResponse(404, "");
   }};
@@ -171,6 +181,19 @@ TEST_F(Webview, EveryFailureOfTheFeedClosesThePanelOnceAndSaysWhichFailureItWas)
   EXPECT_EQ(feed.Feeds().size(), std::size(cases) + 2) << "one request per showing, none without a host";
 }
 
+TEST_F(Webview, WithoutAPublisherServiceThePanelIsNotMadeAndClosesAtOnce) {
+  GameConsts::settings().serviceHost.clear();
+  closes = 0;
+  SimpleWebview::ShowWebviewInformation("com.velmora.game", "tarvo8", RuntimePlatform::Android, [this] { ++closes; });
+  EXPECT_EQ(closes, 1);
+  h().Step(10);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(h().Events("http").empty());
+  EXPECT_EQ(GameObject::Find("VXWebviewInformation"), nullptr);
+  for (auto& [level, text] : h().logs) EXPECT_EQ(level, engine::LogLevel::Info) << text;
+  EXPECT_TRUE(feed.Feeds().empty());
+}
+
 TEST_F(Webview, WithoutNetworkThePanelClosesWithoutARequest) {
   engine::Application::SetInternetReachable(false);
   EXPECT_EQ(Show(Url()), nullptr) << "closed at once";
@@ -227,6 +250,39 @@ TEST_F(Webview, AtMostSixteenGamesAreShown) {
   ASSERT_NE(Panel(), nullptr);
   EXPECT_EQ(Panel()->viewButtons.size(), SimpleWebview::kMaxItems);
   EXPECT_TRUE(h().HasLog("[SimpleWebview] the feed lists 20 games; the first 16 are shown"));
+}
+
+// A feed lists up to sixteen pictures, and together they stay within a phone's memory: sixteen of
+// a full-HD portrait screen fit; of sixteen 2048 x 2048 ones only the first seven to arrive are
+// decoded and the others fail like failed downloads (their buttons stay hidden). The memory of a
+// closed panel's pictures is free again. A GIF bomb is never decoded.
+TEST_F(Webview, ThePanelsPicturesTogetherStayWithinAPhonesMemory) {
+  auto showPictures = [&](const std::string& path, int count) {
+    feed.Answer(
+        HttpResponse(200, Items(std::vector<std::string>(static_cast<size_t>(count), feed.server.url() + path))));
+    size_t before = h().Events("http").size();
+    EXPECT_NE(Show(Url()), nullptr);
+    EXPECT_TRUE(Settles());
+    h().StepUntil([&] { return h().Events("http").size() >= before + 1 + static_cast<size_t>(count); }, 900);
+    h().Step(2);
+    int shown = 0;
+    if (SimpleWebview* view = Panel())
+      for (auto& b : view->viewButtons) shown += b && b->gameObject()->activeSelf();
+    return shown;
+  };
+  auto closePanel = [&] {
+    ASSERT_TRUE(h().StepUntil([] { return Panel() == nullptr; }, 900));
+    h().Step(2);
+  };
+  EXPECT_EQ(showPictures("/pic/1080x1920.png", 16), 16);
+  closePanel();
+  EXPECT_EQ(showPictures("/pic/2048x2048.png", 16), 7);
+  EXPECT_TRUE(h().HasLog("[TarvoAdAdc] the panel's pictures would take more than 126 MiB"));
+  closePanel();
+  EXPECT_EQ(showPictures("/pic/1080x1920.png", 16), 16) << "the closed panel's pictures are gone";
+  closePanel();
+  EXPECT_EQ(showPictures("/pic/gif-bomb", 2), 0);
+  EXPECT_TRUE(h().HasLog("The picture could not be decoded: " + feed.server.url() + "/pic/gif-bomb"));
 }
 
 TEST_F(Webview, TheCountdownClosesThePanelAboutSixSecondsAfterTheAnswer) {
