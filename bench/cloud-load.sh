@@ -67,6 +67,8 @@ INSERT INTO accounts (id, device_id, device_model, display_name)
 INSERT INTO user_data (account_id, key, value)
   SELECT a.id, k, '0' FROM accounts a, unnest(ARRAY['adsItem1', 'adsItem2', 'adsItem3', 'C_sv_00_rc']) k;
 INSERT INTO scores (board, account_id, score) SELECT 'Score', id, (random() * 100000)::bigint FROM accounts;
+INSERT INTO score_buckets (board, bucket, players)
+  SELECT board, CAST(floor(score / 1000.0) AS bigint), count(*) FROM scores GROUP BY 1, 2;
 INSERT INTO title_data (key, value) VALUES ('reviewWinCount', '5'), ('reviewStageIndex', '1'),
   ('interstitialAdsInterval', '300');
 VACUUM ANALYZE;

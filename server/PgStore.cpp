@@ -81,12 +81,20 @@ const StatementText kStatements[] = {
      "CAST(extract(epoch FROM last_login) AS bigint) FROM accounts WHERE id = $1 OR device_id = $1 "
      "ORDER BY (id = $1) DESC LIMIT 1"},
     {"set_display_name", "UPDATE accounts SET display_name = $2 WHERE id = $1"},
-    {"submit_score",
+    {"first_score",
      "INSERT INTO scores (board, account_id, score, achieved_at) VALUES ($1, $2, $3, now()) "
-     "ON CONFLICT (board, account_id) DO UPDATE SET score = excluded.score, achieved_at = excluded.achieved_at "
-     "WHERE excluded.score > scores.score"},
+     "ON CONFLICT DO NOTHING RETURNING score"},
+    {"better_score", "UPDATE scores SET score = $3, achieved_at = now() WHERE board = $1 AND account_id = $2"},
     {"own_score", "SELECT score FROM scores WHERE board = $1 AND account_id = $2"},
-    {"rank_of", "SELECT count(*) + 1 FROM scores WHERE board = $1 AND score > $2"},
+    {"own_score_locked", "SELECT score FROM scores WHERE board = $1 AND account_id = $2 FOR UPDATE"},
+    {"bucket_add",
+     "INSERT INTO score_buckets (board, bucket, players) VALUES ($1, $2, 1) "
+     "ON CONFLICT (board, bucket) DO UPDATE SET players = score_buckets.players + 1"},
+    {"bucket_remove", "UPDATE score_buckets SET players = players - 1 WHERE board = $1 AND bucket = $2"},
+    // 1 + the players of the bands above the score's + the better scores inside its band.
+    {"rank_of",
+     "SELECT 1 + (SELECT coalesce(sum(players), 0) FROM score_buckets WHERE board = $1 AND bucket > $3) "
+     "+ (SELECT count(*) FROM scores WHERE board = $1 AND score > $2 AND score < $4)"},
     {"top_scores",
      "SELECT a.display_name, s.score FROM scores s JOIN accounts a ON a.id = s.account_id WHERE s.board = $1 "
      "ORDER BY s.score DESC, s.achieved_at, s.account_id LIMIT $2"},
@@ -136,6 +144,18 @@ AccountRow Account(const pqxx::row& row) {
 std::string SessionAccount(pqxx::dbtransaction& w, const std::string& ticketHash) {
   pqxx::result r = w.exec_prepared("session_account", ticketHash);
   return r.empty() ? std::string() : r[0][0].as<std::string>();
+}
+
+// The band of 1,000 points a score falls in (as the migration computes it: floor(score / 1000)).
+constexpr int64_t kBandPoints = 1000;
+int64_t BandOf(int64_t score) { return score >= 0 ? score / kBandPoints : -((-(score + 1)) / kBandPoints) - 1; }
+// The lowest score above the band (saturating at the largest score).
+int64_t BandEnd(int64_t band) { return band >= INT64_MAX / kBandPoints ? INT64_MAX : (band + 1) * kBandPoints; }
+
+// The rank of a score on a board: 1 + the number of better scores.
+int64_t RankOf(pqxx::dbtransaction& w, const std::string& board, int64_t score) {
+  int64_t band = BandOf(score);
+  return w.exec_prepared1("rank_of", board, score, band, BandEnd(band))[0].as<int64_t>();
 }
 
 template <class T>
@@ -377,10 +397,25 @@ Outcome<SubmitResult> PgStore::SubmitScore(const std::string& ticketHash, const 
     std::string account = SessionAccount(w, ticketHash);
     if (account.empty()) return NotLoggedIn<SubmitResult>();
     if (!submission.displayName.empty()) w.exec_prepared0("set_display_name", account, submission.displayName);
-    w.exec_prepared0("submit_score", submission.board, account, submission.score);
-    SubmitResult r;
-    r.best = w.exec_prepared1("own_score", submission.board, account)[0].as<int64_t>();
-    r.rank = w.exec_prepared1("rank_of", submission.board, r.best)[0].as<int64_t>();
+    SubmitResult r{0, submission.score};
+    int64_t to = BandOf(submission.score);
+    if (!w.exec_prepared("first_score", submission.board, account, submission.score).empty()) {
+      w.exec_prepared0("bucket_add", submission.board, to);
+    } else {
+      // The account's score row exists (a concurrent first submission has been waited for).
+      r.best = w.exec_prepared1("own_score_locked", submission.board, account)[0].as<int64_t>();
+      if (submission.score > r.best) {
+        int64_t from = BandOf(r.best);
+        w.exec_prepared0("better_score", submission.board, account, submission.score);
+        // Bands are locked highest first by every submission, so that two never wait for each other.
+        if (to != from) {
+          w.exec_prepared0("bucket_add", submission.board, to);
+          w.exec_prepared0("bucket_remove", submission.board, from);
+        }
+        r.best = submission.score;
+      }
+    }
+    r.rank = RankOf(w, submission.board, r.best);
     return R::Ok(r);
   });
 }
@@ -402,7 +437,7 @@ Outcome<LeaderboardPage> PgStore::Leaderboard(const std::string& ticketHash, con
     if (!own.empty()) {
       LeaderboardEntry mine;
       mine.score = own[0][0].as<int64_t>();
-      mine.rank = w.exec_prepared1("rank_of", board, mine.score)[0].as<int64_t>();
+      mine.rank = RankOf(w, board, mine.score);
       page.own = std::move(mine);
     }
     return R::Ok(std::move(page));

@@ -107,6 +107,45 @@ TEST(ServiceFaults, TwoDevicesOfOneAccountThroughTwoServersLoseNoAcknowledgedWri
   ExpectAllStored(db.url(), traffic.acknowledged());
 }
 
+TEST(ServiceFaults, ConcurrentScoresThroughTwoServersKeepTheRanksExact) {
+  TestDatabase db;
+  ServerProcess a(db.url()), b(db.url());
+  ASSERT_TRUE(a.serving() && b.serving()) << a.log() << b.log();
+  // Eight writers, two per account, each sending rising and falling scores across the bands.
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (int w = 0; w < 8; ++w)
+    writers.emplace_back([&, w] {
+      std::string ticket = servertest::Login((w % 2 ? a : b).url(), "scorer-" + std::to_string(w / 2));
+      for (int i = 0; i < 25; ++i) {
+        int64_t score = (w * 7919 + i * 104729) % 9000 - 500;
+        auto r = Post((i % 2 ? a : b).url() + "/leaderboard/submit",
+                      nlohmann::json{{"board", "Score"}, {"score", score}, {"displayName", ""}}.dump(), ticket);
+        if (r.status != 200) ++failures;
+      }
+    });
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(db.Query("SELECT count(*) FROM scores")[0][0], "4");
+  // Every band holds exactly the players whose best score is in it.
+  auto wrong = db.Query(
+      "SELECT b.bucket FROM score_buckets b FULL JOIN (SELECT CAST(floor(score / 1000.0) AS bigint) AS bucket, "
+      "count(*) AS n FROM scores GROUP BY 1) s ON s.bucket = b.bucket WHERE coalesce(b.players, 0) <> coalesce(s.n, "
+      "0)");
+  EXPECT_TRUE(wrong.empty()) << "band " << wrong[0][0] << " miscounted";
+  // And the service's ranks are the plain count of better scores.
+  for (int account = 0; account < 4; ++account) {
+    std::string ticket = servertest::Login(a.url(), "scorer-" + std::to_string(account));
+    auto top =
+        nlohmann::json::parse(Post(a.url() + "/leaderboard/top", R"({"board":"Score","count":10})", ticket).body);
+    auto expected = db.Query(
+        "SELECT 1 + count(*) FROM scores WHERE score > (SELECT s.score FROM scores s JOIN accounts "
+        "c ON c.id = s.account_id WHERE c.device_id = 'scorer-" +
+        std::to_string(account) + "')");
+    EXPECT_EQ(std::to_string(top["own"]["rank"].get<int64_t>()), expected[0][0]) << account;
+  }
+}
+
 TEST(ServiceFaults, AServerKilledUnderTrafficLosesNothingAcknowledgedAndTheGameKeepsItsFrames) {
   TestDatabase db;
   auto server = std::make_unique<ServerProcess>(db.url());

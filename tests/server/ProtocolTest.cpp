@@ -178,10 +178,11 @@ TEST_F(ProtocolTest, LeaderboardsRankEveryPlayersBestScoreWithTheirNames) {
     std::string name;
     std::vector<int64_t> scores;
   } players[] = {
-      {"d1", "Aoi", {300, 100}},  // a lower score later keeps the best
-      {"d2", "Ben", {500}},
-      {"d3", "", {300}},           // no name: the account's default one
-      {"d4", "Chloé", {50, 700}},  // a better score later replaces it
+      {"d1", "Aoi", {300, 100}},                       // a lower score later keeps the best
+      {"d2", "Ben", {500}},        {"d3", "", {300}},  // no name: the account's default one
+      {"d4", "Chloé", {50, 700}},                      // a better score later replaces it
+      {"d5", "Dai", {1500, 3500}},                     // from one band of a thousand points to another
+      {"d6", "Eve", {-20}},
   };
   std::vector<std::unique_ptr<HttpCloudClient>> clients;
   std::vector<SubmitResult> last(std::size(players));
@@ -203,7 +204,8 @@ TEST_F(ProtocolTest, LeaderboardsRankEveryPlayersBestScoreWithTheirNames) {
   ASSERT_TRUE(errors.empty()) << errors.front();
   EXPECT_EQ(last[0].best, 300);
   EXPECT_EQ(last[3].best, 700);
-  EXPECT_EQ(last[3].rank, 1);
+  EXPECT_EQ(last[4].rank, 1);
+  EXPECT_EQ(last[5].rank, 6);
 
   LeaderboardPage page;
   bool done = false;
@@ -215,18 +217,25 @@ TEST_F(ProtocolTest, LeaderboardsRankEveryPlayersBestScoreWithTheirNames) {
       },
       Error("top"));
   ASSERT_TRUE(StepUntilReal(h, [&] { return done || !errors.empty(); }));
-  ASSERT_EQ(page.entries.size(), 4u);
-  EXPECT_EQ(page.entries[0].displayName, "Chloé");
-  EXPECT_EQ(page.entries[0].score, 700);
-  EXPECT_EQ(page.entries[1].displayName, "Ben");
-  // Equal scores share a rank; the earlier one is listed first.
-  EXPECT_EQ(page.entries[2].displayName, "Aoi");
-  EXPECT_EQ(page.entries[2].rank, 3);
-  EXPECT_EQ(page.entries[3].rank, 3);
-  EXPECT_EQ(page.entries[3].displayName.rfind("Player ", 0), 0u) << page.entries[3].displayName;
+  ASSERT_EQ(page.entries.size(), 6u);
+  const std::pair<const char*, int64_t> order[] = {{"Dai", 1}, {"Chloé", 2}, {"Ben", 3},
+                                                   {"Aoi", 4}, {"", 4},      {"Eve", 6}};
+  for (size_t i = 0; i < std::size(order); ++i) {
+    SCOPED_TRACE(i);
+    // Equal scores share a rank; the earlier one is listed first; no name: the account's default.
+    if (*order[i].first)
+      EXPECT_EQ(page.entries[i].displayName, order[i].first);
+    else
+      EXPECT_EQ(page.entries[i].displayName.rfind("Player ", 0), 0u) << page.entries[i].displayName;
+    EXPECT_EQ(page.entries[i].rank, order[i].second);
+  }
+  EXPECT_EQ(page.entries[0].score, 3500);
   ASSERT_TRUE(page.own);
-  EXPECT_EQ(page.own->rank, 3);
+  EXPECT_EQ(page.own->rank, 4);
   EXPECT_EQ(page.own->score, 300);
+  EXPECT_EQ(db.Query("SELECT sum(players) FROM score_buckets")[0][0], "6") << "one player per band entry";
+  EXPECT_EQ(db.Query("SELECT players FROM score_buckets WHERE bucket = 3")[0][0], "1");
+  EXPECT_EQ(db.Query("SELECT players FROM score_buckets WHERE bucket = 1")[0][0], "0") << "Dai left band 1";
 
   // A board nobody played: no entries and no own place; a bad board name is refused.
   std::string ticket = servertest::Login(server.url(), "d1");
