@@ -50,6 +50,15 @@ memory() {  # peak and current resident memory of the processes, in MiB
   echo "server memory: peak $((peak / 1024)) MiB, now $((now / 1024)) MiB (all processes)"
 }
 
+# Both mixes against the servers (comma-separated URLs) for $n accounts.
+run_mixes() {
+  for mix in player writes; do
+    echo "--- mix: $mix"
+    "$build/bench/bench_cloud_load" --servers "$1" --accounts "$n" --connections $connections \
+      --seconds "$secs" --mix $mix
+  done
+}
+
 stop_servers() {
   for p in "$@"; do kill -TERM "$p"; wait "$p" 2>/dev/null || true; done
   pids=()
@@ -74,11 +83,7 @@ INSERT INTO title_data (key, value) VALUES ('reviewWinCount', '5'), ('reviewStag
 VACUUM ANALYZE;
 SQL
   echo "=== $n accounts, one server (pool $connections), $connections connections, ${secs}s each"
-  for mix in player writes; do
-    echo "--- mix: $mix"
-    "$build/bench/bench_cloud_load" --servers "$started_url" --accounts "$n" --connections $connections \
-      --seconds "$secs" --mix $mix
-  done
+  run_mixes "$started_url"
   memory "$a"
   stop_servers "$a"
 
@@ -88,11 +93,7 @@ SQL
   start_server "$url" $((connections / 2))
   b=$started_pid
   echo "=== $n accounts, two servers (pool $((connections / 2)) each), $connections connections, ${secs}s each"
-  for mix in player writes; do
-    echo "--- mix: $mix"
-    "$build/bench/bench_cloud_load" --servers "$first,$started_url" --accounts "$n" --connections $connections \
-      --seconds "$secs" --mix $mix
-  done
+  run_mixes "$first,$started_url"
   memory "$a" "$b"
   stop_servers "$a" "$b"
 

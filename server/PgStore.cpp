@@ -371,24 +371,23 @@ Outcome<Done> PgStore::UpdatePlayerData(const std::string& ticketHash, const Tex
   });
 }
 
-Outcome<TextMap> PgStore::PlayerData(const std::string& ticketHash, const std::vector<std::string>& keys) {
+Outcome<TextMap> PgStore::SessionRead(const char* what, const char* statement, const std::string& ticketHash,
+                                      const std::vector<std::string>& keys) {
   using R = Outcome<TextMap>;
   if (std::string why = engine::cloud::CheckKeys(keys); !why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
-  return Run<TextMap, pqxx::nontransaction>("user data read", [&](pqxx::nontransaction& w) -> R {
-    pqxx::result r = w.exec_prepared("session_get_user", ticketHash, ArrayLiteral(keys));
+  return Run<TextMap, pqxx::nontransaction>(what, [&](pqxx::nontransaction& w) -> R {
+    pqxx::result r = w.exec_prepared(statement, ticketHash, ArrayLiteral(keys));
     if (r.empty()) return NotLoggedIn<TextMap>();
     return R::Ok(Rows(r));
   });
 }
 
+Outcome<TextMap> PgStore::PlayerData(const std::string& ticketHash, const std::vector<std::string>& keys) {
+  return SessionRead("user data read", "session_get_user", ticketHash, keys);
+}
+
 Outcome<TextMap> PgStore::TitleDataFor(const std::string& ticketHash, const std::vector<std::string>& keys) {
-  using R = Outcome<TextMap>;
-  if (std::string why = engine::cloud::CheckKeys(keys); !why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
-  return Run<TextMap, pqxx::nontransaction>("title data read", [&](pqxx::nontransaction& w) -> R {
-    pqxx::result r = w.exec_prepared("session_get_title", ticketHash, ArrayLiteral(keys));
-    if (r.empty()) return NotLoggedIn<TextMap>();
-    return R::Ok(Rows(r));
-  });
+  return SessionRead("title data read", "session_get_title", ticketHash, keys);
 }
 
 Outcome<SubmitResult> PgStore::SubmitScore(const std::string& ticketHash, const ScoreSubmission& submission) {

@@ -108,6 +108,10 @@ class PgStore final : public engine::cloud::OperatorStore {
   /// Runs `body` in a transaction of type Tx on a pooled connection (see the file's comment).
   template <class T, class Tx = pqxx::work, class F>
   Outcome<T> Run(const char* what, F&& body);
+  /// A read of records by keys for a session, in one statement (no rows: no session).
+  Outcome<std::map<std::string, std::string>> SessionRead(const char* what, const char* statement,
+                                                          const std::string& ticketHash,
+                                                          const std::vector<std::string>& keys);
   std::unique_ptr<pqxx::connection> Connect(std::string& error);
   bool Acquire(std::unique_ptr<pqxx::connection>& out, std::string& error);
   void Release(std::unique_ptr<pqxx::connection> conn);
