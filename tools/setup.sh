@@ -12,6 +12,7 @@ PACKAGES=(
   postgresql libpqxx-dev libboost-dev openssl curl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool xdg-utils
+  dpkg-dev help2man man-db lintian desktop-file-utils appstream
   clang-14 libclang-rt-14-dev
 )
 

@@ -17,7 +17,15 @@ using engine::cloud::CloudDatabase;
 using engine::cloud::OperatorStore;
 
 const char* kUsage =
-    "usage: velmora-cloud [--data-dir DIR | --db FILE | --pg URL] COMMAND [ARGS]\n"
+    "Usage: velmora-cloud [--data-dir DIR | --db FILE | --pg URL] COMMAND [ARGS]\n"
+    "\n"
+    "Options:\n"
+    "  --data-dir DIR                    the game's data directory (default $XDG_DATA_HOME/velmora)\n"
+    "  --db FILE                         the database file (default DIR/cloud.sqlite)\n"
+    "  --pg URL                          the cloud service's PostgreSQL database (a libpq URL)\n"
+    "  --help                            this text\n"
+    "\n"
+    "Commands:\n"
     "  accounts                          list the accounts: id, device model, device id, created, last login\n"
     "  user-data ACCOUNT                 list an account's records (ACCOUNT: account id or device id)\n"
     "  set-user ACCOUNT KEY VALUE        set a record (\"override\" included)\n"
@@ -25,6 +33,7 @@ const char* kUsage =
     "  title-data                        list the title data\n"
     "  set-title KEY VALUE               set a title-data value\n"
     "  clear-title KEY                   remove a title-data value (for good: the defaults do not bring it back)\n"
+    "\n"
     "The database is DIR/cloud.sqlite (default DIR: the game's data directory). The game gives a\n"
     "database its default title data (assets/cloud/title_data.json) once, at its first start there,\n"
     "only where no value is set: values set here win. With --pg URL the database is the cloud\n"
