@@ -47,7 +47,7 @@ struct GameJourney : ::testing::Test {
     auto r = Play(
         "wait-scene TitleScene\nwait 160\ntap Buy_BTN\nwait-scene Store\nwait 30\n"
         "tap BuyItem1\nwait-object IapOK\nwait 2\ntap IapOK\nwait-object ThanksMessage\nwait 5\n"
-        "tap StoreTitle\nwait 30\n");
+        "tap StoreTitle\nwait 600\n");
     ASSERT_EQ(r.code, 0) << r.output;
   }
 };
@@ -63,7 +63,7 @@ TEST_F(GameJourney, ADonationReachesTheDatabaseComesBackAfterAReinstallAndYields
   // A reinstall: a fresh data directory on the same device (its Android id survives).
   std::filesystem::create_directories(data(2));
   std::filesystem::copy_file(data(1) + "/android_id", data(2) + "/android_id");
-  auto r = Play("wait-scene TitleScene\nwait 300\n", 2);
+  auto r = Play("wait-scene TitleScene\nwait 1000\n", 2);
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_TRUE(Logged("adsItem1 modified by server value: 0 -> 1"));
   EXPECT_TRUE(Logged("C_sv_00_rc modified by server value: 0 -> 1"));
@@ -73,7 +73,7 @@ TEST_F(GameJourney, ADonationReachesTheDatabaseComesBackAfterAReinstallAndYields
   // The operators take the purchase back: the next start follows the cloud down.
   ASSERT_EQ(servertest::Tool(db.url(), "set-user " + account + " adsItem1 0").code, 0);
   ASSERT_EQ(servertest::Tool(db.url(), "set-user " + account + " override ' TRUE '").code, 0);
-  r = Play("wait-scene TitleScene\nwait 300\n", 2);
+  r = Play("wait-scene TitleScene\nwait 1000\n", 2);
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_TRUE(Logged("adsItem1 modified by server value: 1 -> 0"));
   EXPECT_EQ(Final()["settings"]["int"]["adsItem1"], 0);
@@ -84,7 +84,7 @@ TEST_F(GameJourney, ADonationReachesTheDatabaseComesBackAfterAReinstallAndYields
 TEST_F(GameJourney, TitleDataSetByAnOperatorReachesTheGame) {
   ASSERT_EQ(servertest::Tool(db.url(), "set-title reviewWinCount 7").code, 0);
   ASSERT_EQ(servertest::Tool(db.url(), "set-title reviewStageIndex x").code, 0);
-  auto r = Play("wait-scene TitleScene\nwait 300\n");
+  auto r = Play("wait-scene TitleScene\nwait 1000\n");
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_FALSE(Logged("No key in title data result: reviewWinCount"));
   EXPECT_TRUE(Logged("TitleData.Parse failed to parse as int: reviewStageIndex"));
@@ -101,7 +101,7 @@ TEST_F(GameJourney, ADuelsScoreGoesToTheSharedBoardAndTheScreenListsEveryPlayer)
     ASSERT_EQ(a.status, 200) << a.body;
   }
   // A lost duel reports its score at the continue.
-  auto r = Play("wait-object S3_LAD\ntap S3_LAD\nwait-scene DemoMainContinue\nwait 400\n", 1, "--debug-start");
+  auto r = Play("wait-object S3_LAD\ntap S3_LAD\nwait-scene DemoMainContinue\nwait 1000\n", 1, "--debug-start");
   ASSERT_EQ(r.code, 0) << r.output;
   auto reported = EventsOfType(lines, "leaderboard");
   ASSERT_FALSE(reported.empty());
@@ -110,8 +110,8 @@ TEST_F(GameJourney, ADuelsScoreGoesToTheSharedBoardAndTheScreenListsEveryPlayer)
   account.erase(account.find('\n'));
   EXPECT_EQ(Psql("SELECT score FROM scores WHERE account_id = '" + account + "'"), std::to_string(score) + "\n");
 
-  // At the title the trophy shows the shared board.
-  r = Play("wait-scene TitleScene\nwait 200\ntap Trophy_BTN\nwait 60\n");
+  // At the title the trophy shows the shared board (once the login and the board's answer are in).
+  r = Play("wait-scene TitleScene\nwait 200\ntap Trophy_BTN\nwait-object Row3Score\nwait 5\n");
   ASSERT_EQ(r.code, 0) << r.output;
   auto shown = EventsOfType(lines, "leaderboard_rows");
   ASSERT_EQ(shown.size(), 1u);

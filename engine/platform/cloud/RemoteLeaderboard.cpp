@@ -29,14 +29,11 @@ void RemoteLeaderboard::Report(int64_t score, const std::string& board) {
 }
 
 void RemoteLeaderboard::Top(const std::string& board, int64_t count, PageCallback done, FailureCallback failed) {
-  HttpCloudClient* client = HttpCloudClient::Primary();
-  if (!client) {
-    if (failed) failed("not logged in to the cloud service");
-    return;
-  }
-  client->GetLeaderboard(board, count, std::move(done), [failed](const CloudError& e) {
-    Log::Warning("leaderboard: " + e.GenerateErrorReport());
-    if (failed) failed(e.errorMessage);
+  HttpCloudClient::WhenLoggedIn([board, count, done = std::move(done), failed](HttpCloudClient& client) {
+    client.GetLeaderboard(board, count, done, [failed](const CloudError& e) {
+      Log::Warning("leaderboard: " + e.GenerateErrorReport());
+      if (failed) failed(e.errorMessage);
+    });
   });
 }
 

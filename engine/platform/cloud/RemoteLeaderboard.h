@@ -2,8 +2,8 @@
 // The cloud service's shared leaderboards, reached through the game's logged-in HTTP cloud client
 // (HttpCloudClient::Primary()): scores are submitted for the player's account and the screen
 // shows every player's best scores with their display names and the player's own rank. A score
-// reported before the login has succeeded is sent once it has; the screen says why it has no
-// list until then.
+// reported, or a screen opened, before the login has succeeded is sent or filled once it has
+// (the screen shows its "Loading" line until then).
 #include "engine/platform/mobile/LeaderboardBackend.h"
 
 namespace engine::cloud {
