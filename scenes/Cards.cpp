@@ -135,6 +135,16 @@ void WrapToWidth::Wrap() {
   wrapped_ = out;
 }
 
+void FollowBelow::LateUpdate() {
+  Text* top = above.get();
+  auto* own = gameObject()->GetComponent<RectTransform>();
+  if (!top || !own) return;
+  RectTransform* other = top->rectTransform();
+  float aboveTop = other->anchoredPosition.y + other->size().y / 2;
+  float y = aboveTop - top->preferredHeight() - gap - own->size().y / 2;
+  if (y != own->anchoredPosition.y) own->SetAnchoredPosition({own->anchoredPosition.x, y});
+}
+
 void Spin::Update() {
   if (Transform* filled = hideWhenFilled.get())
     for (Transform* child : filled->children())
