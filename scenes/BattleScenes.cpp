@@ -184,8 +184,9 @@ GameObject* MakeHint(Transform* canvas, const std::string& name, const std::stri
   Animate(hint, controller);
   MakeImage(hint->transform(), "Hand", {260, -40}, {140, 180}, Color::white(), "battle/hint_hand.svg")->raycastTarget =
       false;
-  Panel(hint->transform(), "Pill", {0, -300}, {900, 100}, "battle/hint_pill.svg");
-  SystemLabel(hint->transform(), "Text", key, {0, -300}, {820, 90}, 52, Color::FromBytes(255, 236, 110));
+  // The pill spans nearly the screen: a hint is a whole instruction, longer in some languages.
+  Panel(hint->transform(), "Pill", {0, -300}, {1000, 110}, "battle/hint_pill.svg");
+  SystemLabel(hint->transform(), "Text", key, {0, -300}, {920, 92}, 52, Color::FromBytes(255, 236, 110));
   hint->SetActive(false);
   return hint;
 }

@@ -196,7 +196,7 @@ void BuildTitleStage(Transform* canvas) {
     float x, y, scale;
     int order;
   } people[] = {{kMagda, 0, 80, 0.4f, 0},      {kBruna, -250, -70, 0.36f, 10},  {kSabine, 250, -70, 0.36f, 20},
-                {kDot, -440, -140, 0.36f, 30}, {kOdette, 440, -140, 0.36f, 40}, {kHeroine, 0, -120, 0.56f, 60}};
+                {kDot, -440, -140, 0.36f, 30}, {kOdette, 440, -140, 0.36f, 40}, {kHeroine, 0, -90, 0.56f, 60}};
   for (const auto& p : people) {
     GameObject* go =
         GameObject::Create(p.who == kHeroine ? "Heroine" : "Rival" + std::to_string(p.who), stage->transform());
