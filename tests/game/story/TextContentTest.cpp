@@ -394,7 +394,11 @@ TEST(Texts, TheTeachingTextsAreWrittenInEveryLanguage) {
       if (col != 1) {
         EXPECT_NE(cell, english) << "written in the language";
       }
-      EXPECT_EQ(cell.find('@'), std::string::npos) << "one line of plain text";
+      // Hints and marks are one line of plain text; the card's lines may only break.
+      std::string plain = cell;
+      bool card = std::string(r.key) != "sys17" && std::string(r.key) != "sys18" && std::string(r.key) != "blocked";
+      for (size_t at = plain.find("@/"); card && at != std::string::npos; at = plain.find("@/")) plain.erase(at, 2);
+      EXPECT_EQ(plain.find('@'), std::string::npos) << "no markup but line breaks on the card";
       if (col == 5) {
         for (const char* mark : {" !", " ?", " :", " ;"}) EXPECT_EQ(cell.find(mark), std::string::npos) << mark;
       }
@@ -463,6 +467,9 @@ TEST_F(Screens, TheHowToPlayCardFitsEachMoveInItsRowInEveryLanguage) {
         EXPECT_FLOAT_EQ(t->fontSize, t == line ? 38 : 32) << "it fits without shrinking";
         EXPECT_LE(t->preferredWidth(), Box(t)->size().x + 0.5f);
         EXPECT_LE(std::count(t->text.begin(), t->text.end(), '\n'), 3) << "at most four lines";
+        std::stringstream lines(t->text);
+        for (std::string l; std::getline(lines, l);)
+          EXPECT_GE(Decode(l).size(), 3u) << "a line left with a scrap: " << l;
       }
       float lineBottom = Top(line) - line->preferredHeight();
       float tipBottom = Top(tip) - tip->preferredHeight();
