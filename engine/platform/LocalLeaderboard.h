@@ -1,7 +1,9 @@
 #pragma once
 // The mobile-services leaderboard, kept locally: every reported score is traced (type
 // "leaderboard") and the best scores of each board are kept in DATA_DIR/leaderboard.json
-// ({"Score": [best, second, ...]}, at most 100 per board, written atomically).
+// ({"Score": [best, second, ...]}, at most 100 per board, written atomically). A damaged file is
+// kept aside (leaderboard.json.bad) and the boards start empty; one that cannot be read is left as
+// it is, and no score is kept while it cannot.
 #include <cstdint>
 #include <string>
 #include <vector>
