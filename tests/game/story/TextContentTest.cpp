@@ -414,17 +414,8 @@ TEST(Texts, TheTeachingTextsAreWrittenInEveryLanguage) {
   }
 }
 
-// The game started in a harness and taken to its title, to open its screens in each language.
-struct Screens : ::testing::Test {
-  std::unique_ptr<engine::testing::Harness> h;
-  void SetUp() override {
-    scenes::RegisterAll();
-    h = std::make_unique<engine::testing::Harness>();
-    h->Load("StartUp");
-    ASSERT_TRUE(h->StepUntil([] { return SceneManager::GetActiveScene().name == "TitleScene"; }, 600));
-  }
-  void TearDown() override { h.reset(); }
-  PublicValeSc* State() const { return StartUp::PV->GetComponent<PublicValeSc>(); }
+// The game taken to its title as for the story pages, to open its screens in each language.
+struct Screens : StoryPages {
   void Open(const std::string& scene, int column) {
     State()->AppLanguage = column;
     State()->StageCount = 0;
