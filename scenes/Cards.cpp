@@ -27,8 +27,12 @@ char32_t CodePoint(const std::string& s, size_t i, size_t n) {
   return cp;
 }
 
-// Ideographs, kana and hangul: a line may break between any two of them.
-bool BreaksAnywhere(char32_t cp) { return cp >= 0x2E80 && !(cp >= 0xFF01 && cp <= 0xFF5E && cp != 0xFF08); }
+// Ideographs and kana: a line may break between any two of them. Korean sets spaces between its
+// words and breaks there, as the Latin scripts do, never inside a word of hangul.
+bool BreaksAnywhere(char32_t cp) {
+  bool hangul = (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x3130 && cp <= 0x318F);
+  return cp >= 0x2E80 && !hangul && !(cp >= 0xFF01 && cp <= 0xFF5E && cp != 0xFF08);
+}
 
 // Punctuation that never starts a line (it stays with the character before it).
 bool ClosesLine(char32_t cp) {
@@ -133,6 +137,16 @@ void WrapToWidth::Wrap() {
   }
   label->text = out;
   wrapped_ = out;
+}
+
+void FollowBelow::LateUpdate() {
+  Text* top = above.get();
+  auto* own = gameObject()->GetComponent<RectTransform>();
+  if (!top || !own) return;
+  RectTransform* other = top->rectTransform();
+  float aboveTop = other->anchoredPosition.y + other->size().y / 2;
+  float y = aboveTop - top->preferredHeight() - gap - own->size().y / 2;
+  if (y != own->anchoredPosition.y) own->SetAnchoredPosition({own->anchoredPosition.x, y});
 }
 
 void Spin::Update() {

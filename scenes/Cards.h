@@ -34,6 +34,16 @@ class WrapToWidth : public engine::Component {
   std::string wrapped_;
 };
 
+/// Keeps its label's box just below the text of another label (a tip under a line whose number
+/// of lines depends on the language); both are top-aligned.
+class FollowBelow : public engine::Component {
+ public:
+  engine::Ref<engine::Text> above;
+  /// Space between the two texts, in units.
+  float gap = 10;
+  void LateUpdate() override;
+};
+
 /// Turns its object steadily (a wait indicator); hides it once `hideWhenFilled` has an active
 /// child.
 class Spin : public engine::Component {
