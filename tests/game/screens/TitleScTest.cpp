@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TitleFixture.h"
@@ -69,7 +70,10 @@ TEST_F(ReviewRule, AReviewIsDueAfterSixHoursWithTheFlagOrMoreWinsThanTheRemoteCo
       EXPECT_EQ(Review::LastRequestTime(), At(kNow));
       h->Step();
       EXPECT_EQ(LabelText("ReviewDialog/Panel/Title"), ScriptDataSystemCV::Get("sys39"));
-      EXPECT_EQ(LabelText("ReviewDialog/Panel/Rating/Message"), ScriptDataSystemCV::Get("sys40"));
+      // The message is broken into lines that fit the card.
+      std::string message = LabelText("ReviewDialog/Panel/Rating/Message");
+      std::replace(message.begin(), message.end(), '\n', ' ');
+      EXPECT_EQ(message, ScriptDataSystemCV::Get("sys40"));
       Tap("ReviewPostpone");
     } else {
       EXPECT_EQ(TitleSc::reviewFlag, c.flag);
