@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/DataDirLock.h"
 #include "app/DesktopSession.h"
 #include "app/FrameReport.h"
 #include "app/InputScript.h"
@@ -240,6 +241,18 @@ int CloseTrace(const std::string& file, int exitCode) {
   std::fprintf(stderr, "velmora: the trace %s is incomplete: %s\n", file.c_str(), engine::Trace::WriteError().c_str());
   return exitCode != 0 ? exitCode : 2;
 }
+
+// One game at a time on a data directory: false (said on stderr) when another game holds it. A
+// lock that cannot be taken for another reason (a read-only directory) is logged and the game runs.
+bool HoldDataDirectory(const DataDirLock& lock, const std::string& dataDir) {
+  if (lock.busy()) {
+    std::fprintf(stderr, "velmora: the game is already running on %s (%s); close it or use another --data-dir\n",
+                 dataDir.c_str(), lock.problem().c_str());
+    return false;
+  }
+  if (!lock.held()) engine::Log::Warning("cannot lock the data directory: " + lock.problem());
+  return true;
+}
 }  // namespace
 
 int Run(const RunOptions& o) {
@@ -262,6 +275,10 @@ int Run(const RunOptions& o) {
     steps = std::move(*parsed);
   }
   if (!OpenTrace(o.traceFile)) return 2;
+  std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
+  if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
+  DataDirLock lock(dataDir);
+  if (!HoldDataDirectory(lock, dataDir)) return 1;
   if (!o.scene.empty() && !SceneManager::Exists(o.scene)) {
     std::fprintf(stderr, "velmora: unknown scene %s\n", o.scene.c_str());
     return 2;
@@ -294,8 +311,6 @@ int Run(const RunOptions& o) {
   RenderSystem& renderer = window ? window->renderer() : *offscreen;
   if (o.drawEveryFrame) renderer.drawEveryFrame = true;
 
-  std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
-  if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
   Application::SetPersistentDataPath(dataDir);
   StartRunLog(dataDir);
   Application::SetPlatform(o.platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop);

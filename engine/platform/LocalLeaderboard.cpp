@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -14,15 +15,22 @@ namespace {
 
 std::string FilePath() { return Application::persistentDataPath() + "/leaderboard.json"; }
 
-nlohmann::ordered_json ReadBoards() {
-  auto text = ReadFileBounded(FilePath(), 1u << 20);
-  if (!text) return nlohmann::ordered_json::object();
-  auto boards = ParseJson<nlohmann::ordered_json>(*text, FilePath());
-  if (!boards.is_object()) {
-    Log::Warning("leaderboard: " + FilePath() + " is damaged; starting a new one");
-    return nlohmann::ordered_json::object();
+// The boards of the file; nullopt when the file cannot be read (logged: nothing is written over
+// it). A damaged file is kept aside and reads as no boards.
+std::optional<nlohmann::ordered_json> ReadBoards() {
+  StoreFile file = ReadStoreFile(FilePath());
+  switch (file.state) {
+    case StoreFile::State::Missing: return nlohmann::ordered_json::object();
+    case StoreFile::State::Unreadable: LogUnreadableStore("leaderboard", FilePath(), file.problem); return std::nullopt;
+    case StoreFile::State::TooLarge: break;
+    case StoreFile::State::Read: {
+      auto boards = ParseJson<nlohmann::ordered_json>(file.content, FilePath());
+      if (boards.is_object()) return boards;
+      file.problem = "not a JSON object";
+    }
   }
-  return boards;
+  if (!SetDamagedStoreAside("leaderboard", FilePath(), file.problem)) return std::nullopt;
+  return nlohmann::ordered_json::object();
 }
 
 std::vector<LeaderboardEntry> EntriesOf(const nlohmann::ordered_json& boards, const std::string& board) {
@@ -47,7 +55,8 @@ std::vector<LeaderboardEntry> EntriesOf(const nlohmann::ordered_json& boards, co
 void Leaderboard::ReportScore(int64_t score, const std::string& board) {
   Trace::Emit("leaderboard", {{"board", board}, {"score", score}});
   auto boards = ReadBoards();
-  auto entries = EntriesOf(boards, board);
+  if (!boards) return;  // the file that could not be read stays as it is; the score is not kept
+  auto entries = EntriesOf(*boards, board);
   // After the scores it equals: the earlier of two equal scores ranks first.
   auto at = std::upper_bound(entries.begin(), entries.end(), score,
                              [](int64_t s, const LeaderboardEntry& e) { return s > e.score; });
@@ -59,8 +68,8 @@ void Leaderboard::ReportScore(int64_t score, const std::string& board) {
     if (e.time) j["time"] = e.time->unixMicros();
     kept.push_back(std::move(j));
   }
-  boards[board] = std::move(kept);
-  WriteFileAtomic(FilePath(), boards.dump());
+  (*boards)[board] = std::move(kept);
+  WriteFileAtomic(FilePath(), boards->dump());
 }
 
 std::vector<int64_t> Leaderboard::Scores(const std::string& board) {
@@ -69,6 +78,9 @@ std::vector<int64_t> Leaderboard::Scores(const std::string& board) {
   return scores;
 }
 
-std::vector<LeaderboardEntry> Leaderboard::Entries(const std::string& board) { return EntriesOf(ReadBoards(), board); }
+std::vector<LeaderboardEntry> Leaderboard::Entries(const std::string& board) {
+  auto boards = ReadBoards();
+  return boards ? EntriesOf(*boards, board) : std::vector<LeaderboardEntry>{};
+}
 
 }  // namespace engine

@@ -3,7 +3,9 @@
 // "leaderboard") and the best scores of each board are kept in DATA_DIR/leaderboard.json
 // ({"Score": [{"score": best, "time": micros}, ...]}, at most 100 per board, written
 // atomically). "time" is when the score was reported (microseconds since 1970, UTC); a bare
-// number, as earlier versions kept them, reads as a score without a date.
+// number, as earlier versions kept them, reads as a score without a date. A damaged file is kept
+// aside (leaderboard.json.bad) and the boards start empty; one that cannot be read is left as it
+// is, and no score is kept while it cannot.
 #include <cstdint>
 #include <optional>
 #include <string>

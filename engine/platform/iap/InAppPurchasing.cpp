@@ -85,7 +85,14 @@ std::string ReceiptPath() { return Application::persistentDataPath() + "/iap_rec
 
 void RecordReceipt(const Product& p) {
   std::string path = ReceiptPath();
-  std::string text = ReadFileBounded(path, kMaxReceiptBytes).value_or("");
+  StoreFile file = ReadStoreFile(path, kMaxReceiptBytes);
+  if (file.state == StoreFile::State::Unreadable || file.state == StoreFile::State::TooLarge) {
+    // the receipts that could not be read are not written over with this one alone
+    LogUnreadableStore("IAP", path, file.problem);
+    Log::Error("IAP: cannot record the receipt in " + path);
+    return;
+  }
+  std::string text = std::move(file.content);
   nlohmann::ordered_json line = {{"product", p.id}, {"price", p.price}, {"time", DateTime::Now().ToString()}};
   text += line.dump() + "\n";
   MakeDirectories(Application::persistentDataPath());
@@ -220,9 +227,9 @@ void Purchasing::Confirm() { Finish(true); }
 void Purchasing::Cancel() { Finish(false); }
 
 int Purchasing::ReceiptCount(const std::string& productId) {
-  auto text = ReadFileBounded(ReceiptPath(), kMaxReceiptBytes);
-  if (!text) return 0;
-  std::istringstream in(*text);
+  StoreFile file = ReadStoreFile(ReceiptPath(), kMaxReceiptBytes);
+  if (file.state != StoreFile::State::Read) return 0;
+  std::istringstream in(file.content);
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {

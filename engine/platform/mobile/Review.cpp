@@ -19,6 +19,8 @@ namespace {
 struct Record {
   DateTime lastRequest = DateTime::MinValue();
   bool disabled = false;
+  // The file could not be read: it is left as it is (not written over with this record).
+  bool unreadable = false;
 };
 
 struct State {
@@ -34,14 +36,21 @@ State& S() {
 
 std::string RecordPath() { return Application::persistentDataPath() + "/review.json"; }
 
-// A missing or damaged record reads as "never asked, not disabled".
+// A missing, damaged (kept aside) or unreadable record reads as "never asked, not disabled".
 Record Load() {
   Record r;
-  auto text = ReadFileBounded(RecordPath(), 64 * 1024);
-  if (!text) return r;
-  auto j = ParseJson(*text, RecordPath());
+  StoreFile file = ReadStoreFile(RecordPath(), 64 * 1024);
+  if (file.state == StoreFile::State::Missing) return r;
+  if (file.state == StoreFile::State::Unreadable) {
+    LogUnreadableStore("Review", RecordPath(), file.problem);
+    r.unreadable = true;
+    return r;
+  }
+  auto j =
+      file.state == StoreFile::State::Read ? ParseJson(file.content, RecordPath()) : nlohmann::json();
   if (!j.is_object()) {
-    Log::Warning("Review: " + RecordPath() + " is damaged; starting afresh");
+    r.unreadable = !SetDamagedStoreAside("Review", RecordPath(),
+                                         file.state == StoreFile::State::Read ? "not a JSON object" : file.problem);
     return r;
   }
   if (auto it = j.find("lastRequest"); it != j.end() && it->is_number_integer())
@@ -51,6 +60,7 @@ Record Load() {
 }
 
 void Store(const Record& r) {
+  if (r.unreadable) return;
   nlohmann::ordered_json j = {{"lastRequest", r.lastRequest.unixMicros()}, {"disabled", r.disabled}};
   WriteFileAtomic(RecordPath(), j.dump() + "\n");
 }
