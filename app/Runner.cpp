@@ -61,7 +61,9 @@ void ReportStartMark(const char* what, long long frame) {
 
 std::string UsageText() {
   std::string text =
-      "usage: velmora [--headless] [options]\n"
+      "Usage: velmora [--headless] [options]\n"
+      "\n"
+      "Options:\n"
       "  (no options)              open the game window\n"
       "  --headless                run the frames without a window (fixed step of 1/60 s)\n"
       "  --fullscreen              open the window full screen (F11 or Alt+Enter switches back)\n"
@@ -87,7 +89,7 @@ std::string UsageText() {
       "  --help                    this text\n";
   for (auto& f : engine::CommandLine::Flags()) {
     std::string name = "  " + f.name + (f.takesValue() ? " " + f.valueName : "");
-    name.resize(std::max<size_t>(name.size() + 1, 29), ' ');
+    name.resize(std::max<size_t>(name.size() + 2, 28), ' ');
     text += name + f.help + "\n";
   }
   return text;

@@ -11,6 +11,7 @@ PACKAGES=(
   libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool xdg-utils
+  dpkg-dev help2man man-db lintian desktop-file-utils appstream
   clang-14 libclang-rt-14-dev
 )
 
