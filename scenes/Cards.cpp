@@ -108,6 +108,23 @@ void WrapToWidth::Start() {
 
 void WrapToWidth::LateUpdate() { Wrap(); }
 
+// A paragraph too wide for the box, split at its full-width spaces (the space between two
+// sentences of a CJK text), which break first; one that fits, as it is.
+std::vector<std::string> Sentences(Text* label, const std::string& paragraph, float box) {
+  static const std::string kIdeographicSpace = "\u3000";
+  label->text = paragraph;
+  if (paragraph.find(kIdeographicSpace) == std::string::npos || label->preferredWidth() <= box) return {paragraph};
+  std::vector<std::string> out;
+  for (size_t start = 0;;) {
+    size_t at = paragraph.find(kIdeographicSpace, start);
+    std::string part = paragraph.substr(start, at == std::string::npos ? std::string::npos : at - start);
+    if (!part.empty()) out.push_back(part);
+    if (at == std::string::npos) break;
+    start = at + kIdeographicSpace.size();
+  }
+  return out;
+}
+
 void WrapToWidth::Wrap() {
   Text* label = label_.get();
   if (!label || label->text == wrapped_) return;
@@ -118,19 +135,23 @@ void WrapToWidth::Wrap() {
   while (start <= source.size()) {
     size_t end = source.find('\n', start);
     std::string paragraph = source.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string line;
-    for (const std::string& piece : Pieces(paragraph)) {
-      std::string candidate = line + piece;
-      label->text = TrimEnd(candidate);
-      if (!line.empty() && label->preferredWidth() > box) {
-        out += TrimEnd(line) + "\n";
-        size_t lead = piece.find_first_not_of(' ');
-        line = lead == std::string::npos ? std::string() : piece.substr(lead);
-      } else {
-        line = candidate;
+    std::vector<std::string> sentences = Sentences(label, paragraph, box);
+    for (size_t k = 0; k < sentences.size(); ++k) {
+      std::string line;
+      for (const std::string& piece : Pieces(sentences[k])) {
+        std::string candidate = line + piece;
+        label->text = TrimEnd(candidate);
+        if (!line.empty() && label->preferredWidth() > box) {
+          out += TrimEnd(line) + "\n";
+          size_t lead = piece.find_first_not_of(' ');
+          line = lead == std::string::npos ? std::string() : piece.substr(lead);
+        } else {
+          line = candidate;
+        }
       }
+      out += TrimEnd(line);
+      if (k + 1 < sentences.size()) out += "\n";
     }
-    out += TrimEnd(line);
     if (end == std::string::npos) break;
     out += "\n";
     start = end + 1;

@@ -20,7 +20,8 @@ engine::Button* MakeCloseButton(engine::Transform* parent, const std::string& na
                                 engine::Vector2 position, float size = 110);
 
 /// Breaks its label's lines at spaces (and between CJK characters) so that each fits the
-/// label's box; texts set later by the language are wrapped as they come.
+/// label's box, a too wide text first at its full-width spaces (between two CJK sentences);
+/// texts set later by the language are wrapped as they come.
 class WrapToWidth : public engine::Component {
  public:
   /// Width to fit, in units (0: the label's box width).

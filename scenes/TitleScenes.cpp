@@ -24,6 +24,7 @@
 #include "screens/LogoSc.h"
 #include "screens/SceneComponents.h"
 #include "screens/TitleSc.h"
+#include "story/ScriptData.h"
 #include "story/StringSet.h"
 #include "ui/FlipAnimation.h"
 #include "ui/UIMeshEffects.h"
@@ -171,14 +172,49 @@ GameObject* BuildSubMenu(Transform* parent) {
   return panel;
 }
 
+// A language's name as that language writes it, in that language's font: the system text of the
+// key in the language's own column, so that each choice reads to the one who speaks it whatever
+// language is shown now.
+class OwnLanguageName : public Component {
+ public:
+  std::string key;
+  int language = 1;
+  int style = kButton;
+  void Start() override {
+    Text* label = gameObject()->GetComponent<Text>();
+    if (!label) return;
+    ScriptDataSystemCV::Init();
+    if (int row = FindSystemRow(key); row >= 0)
+      label->text = ScriptDataSystemCV::ScData[static_cast<size_t>(row)].ScriptBody[static_cast<size_t>(language)];
+    auto* fonts = StartUp::FtC ? StartUp::FtC->GetComponent<FontAssetArray>() : nullptr;
+    if (const FontAssetSet* set = fonts ? fonts->Entry(style, language) : nullptr) {
+      label->font = set->FontAssetData;
+      label->characterSpacing = set->SpacingOpt_Character;
+      label->wordSpacing = set->SpacingOpt_Word;
+    }
+  }
+};
+
 GameObject* BuildLanguageMenu(Transform* parent) {
   Transform* card = nullptr;
   GameObject* panel = MakePanel(parent, "LanguagePanel", {760, 1180}, "card_language", card);
   TextLabel(card, "LanguageTitle", "sys29", {-6, 512}, {660, 110}, 64, kHeading, Color::white());
   // Button n chooses language n: Japanese, English, traditional and simplified Chinese, Korean, French.
   const char* keys[] = {"sys21", "sys22", "sys24", "sys23", "sys25", "sys26"};
-  for (int n = 0; n < 6; ++n)
-    TextButton(card, "Lang_" + std::to_string(n), "Untagged", keys[n], {0, 320.0f - n * 150}, {600, 124}, kGold, 44);
+  // The language shown now is the rose one.
+  PublicValeSc* state = GlobalState();
+  const int current = state ? state->LanguageColumn() : -1;
+  for (int n = 0; n < 6; ++n) {
+    Button* button =
+        MakeButton(card, "Lang_" + std::to_string(n), "Untagged", "", {0, 320.0f - n * 150}, {600, 124}, kGold, 44);
+    if (Transform* caption = button->transform()->Find("Text")) {
+      auto* name = caption->gameObject()->AddComponent<OwnLanguageName>();
+      name->key = keys[n];
+      name->language = n;
+      caption->gameObject()->AddComponent<FitWidth>();
+    }
+    StyleButton(button, n == current ? ButtonFace::Pink : ButtonFace::Gold);
+  }
   return panel;
 }
 

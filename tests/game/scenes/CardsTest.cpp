@@ -76,6 +76,24 @@ TEST_F(CardsTest, LongTextsBreakIntoLinesThatFitInEachScript) {
   }
 }
 
+// A Japanese text written as two sentences with a full-width space between them breaks there
+// first, not inside a word of the second sentence; one that fits stays whole.
+TEST_F(CardsTest, AFullWidthSpaceIsWhereALongJapaneseTextBreaksFirst) {
+  const std::string text = "このゲームはいかがですか？　評価をお願いします！";
+  Text* label = Label(820, text);
+  h.Step(2);
+  EXPECT_EQ(Lines(label->text), (std::vector<std::string>{"このゲームはいかがですか？", "評価をお願いします！"}));
+  Text* wide = Label(1200, text);
+  h.Step(2);
+  EXPECT_EQ(wide->text, text);
+  const std::string thanks = "ありがとうございます！　レティが特製の一杯をいれますね。";
+  Text* narrow = Label(500, thanks);
+  h.Step(2);
+  std::vector<std::string> lines = Lines(narrow->text);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "ありがとうございます！");
+}
+
 TEST_F(CardsTest, AShortTextStaysAndALaterTextIsWrappedAgain) {
   Text* label = Label(700, "Thank you!");
   h.Step(2);
