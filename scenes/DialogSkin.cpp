@@ -1,13 +1,9 @@
 // The phone's own screens as the game draws them (the purchase sheet, the leaderboard, the review
 // prompt and the share notice of the mobile services): the game's banded cards, button faces and
-// fonts, and their words in the player's language (assets/ui/dialogs.json and the system texts).
-#include <nlohmann/json.hpp>
+// fonts, and their words in the player's language (the scenes' own text table and the system texts).
+#include <sstream>
 
 #include "core/StartUp.h"
-#include "engine/core/Json.h"
-#include "engine/core/Log.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/AtomicFile.h"
 #include "engine/platform/mobile/Dialog.h"
 #include "engine/render/Sprite.h"
 #include "scenes/ArtParts.h"
@@ -34,24 +30,11 @@ const char* const kColumns[] = {"ja", "en", "zh-Hant", "zh-Hans", "ko", "fr"};
 
 const char* Column() { return kColumns[CurrentLanguageColumn()]; }
 
-const nlohmann::json& Texts() {
-  static const nlohmann::json texts = [] {
-    std::string path = Application::assetPath() + "/ui/dialogs.json";
-    auto text = ReadFileBounded(path, 64 * 1024);
-    auto j = text ? ParseJson(*text, path) : nlohmann::json();
-    if (!j.is_object()) Log::Error("DialogSkin: cannot read " + path);
-    return j.is_object() ? j : nlohmann::json::object();
-  }();
-  return texts;
-}
-
-// A text of the dialogs' file in the player's language (English when that language has none).
+// A word of the scenes' own table in the player's language.
 std::string Said(const char* key) {
-  const nlohmann::json& j = Texts();
-  if (!j.contains(key) || !j[key].is_object()) return "";
-  for (const char* column : {Column(), "en"})
-    if (auto it = j[key].find(column); it != j[key].end() && it->is_string()) return it->get<std::string>();
-  return "";
+  static const bool filled = (SceneTextCV::Init(), true);
+  (void)filled;
+  return SceneTextCV::Get(key);
 }
 
 // The card of each dialog and the height of its rose band (in the card's units).
@@ -145,14 +128,10 @@ std::string Date(const DateTime& when) {
   if (pattern.empty()) return "";
   CalendarDay day = when.LocalDay();
   auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  // The month's short name, for the patterns that write it (the table's words, space-separated).
   std::string month;
-  const nlohmann::json& months = Texts().contains("months") ? Texts()["months"] : nlohmann::json();
-  for (const char* column : {Column(), "en"})
-    if (months.is_object() && months.contains(column) && months[column].is_array() && months[column].size() == 12 &&
-        months[column][day.month - 1].is_string()) {
-      month = months[column][day.month - 1].get<std::string>();
-      break;
-    }
+  std::istringstream months(Said("months"));
+  for (int m = 1; m <= day.month && months >> month;) ++m;
   const std::pair<const char*, std::string> fields[] = {{"{Y}", std::to_string(day.year)},  {"{MM}", two(day.month)},
                                                         {"{M}", std::to_string(day.month)}, {"{DD}", two(day.day)},
                                                         {"{D}", std::to_string(day.day)},   {"{Mon}", month}};

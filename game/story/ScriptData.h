@@ -31,11 +31,12 @@ class ScriptDataSystemCV {
   static std::string Get(const std::string& key);
 };
 
-/// Texts of the scenes' own marks that no rule of the game looks up (the duel's "blocked" mark):
-/// the same rows and language columns as the system table, in a table of their own.
+/// Texts of the scenes' own that no rule of the game looks up (the duel's "blocked" mark, the
+/// words and date patterns of the phone's screens as the game draws them): the same rows and
+/// language columns as the system table, in a table of their own.
 class SceneTextCV {
  public:
-  static constexpr int kRows = 8;
+  static constexpr int kRows = 16;
   static inline std::array<ScriptData, kRows> ScData;
   /// Rebuilds every row from the compiled table.
   static void Init();
