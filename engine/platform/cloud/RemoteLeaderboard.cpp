@@ -30,7 +30,13 @@ void RemoteLeaderboard::Report(int64_t score, const std::string& board) {
 
 void RemoteLeaderboard::Top(const std::string& board, int64_t count, PageCallback done, FailureCallback failed) {
   HttpCloudClient::WhenLoggedIn([board, count, done = std::move(done), failed](HttpCloudClient& client) {
-    client.GetLeaderboard(board, count, done, [failed](const CloudError& e) {
+    auto shown = [done](const LeaderboardPage& page) {
+      LeaderboardView view;
+      for (const LeaderboardEntry& e : page.entries) view.rows.push_back({e.rank, e.displayName, e.score, {}});
+      if (page.own) view.own = LeaderboardRow{page.own->rank, "", page.own->score, {}};
+      if (done) done(view);
+    };
+    client.GetLeaderboard(board, count, shown, [failed](const CloudError& e) {
       Log::Warning("leaderboard: " + e.GenerateErrorReport());
       if (failed) failed(e.errorMessage);
     });
