@@ -28,6 +28,7 @@
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Storage.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Font.h"
@@ -62,7 +63,9 @@ void ReportStartMark(const char* what, long long frame) {
 
 std::string UsageText() {
   std::string text =
-      "usage: velmora [--headless] [options]\n"
+      "Usage: velmora [--headless] [options]\n"
+      "\n"
+      "Options:\n"
       "  (no options)              open the game window\n"
       "  --headless                run the frames without a window (fixed step of 1/60 s)\n"
       "  --fullscreen              open the window full screen (F11 or Alt+Enter switches back)\n"
@@ -73,8 +76,8 @@ std::string UsageText() {
       "  --data-dir DIR            where settings and saves live (default $XDG_DATA_HOME/velmora)\n"
       "  --platform desktop|android  run the desktop or the Android paths\n"
       "  --system-language TAG     the device language (ja, en, fr, ko, zh-Hans, zh-Hant, ...)\n"
-      "  --input FILE              play an input script (wait, wait-scene, wait-object, down, move,\n"
-      "                            up, tap, swipe)\n"
+      "  --input FILE              play an input script (wait, wait-scene, wait-object, wait-gone,\n"
+      "                            down, move, up, tap, swipe, key)\n"
       "  --trace FILE              write JSON lines of what happened\n"
       "  --screenshot FRAME:FILE   write a picture of that frame (PNG, or JPEG for .jpg); repeatable\n"
       "  --scene NAME              open that scene first instead of StartUp (engine checks)\n"
@@ -89,7 +92,7 @@ std::string UsageText() {
       "  --help                    this text\n";
   for (auto& f : engine::CommandLine::Flags()) {
     std::string name = "  " + f.name + (f.takesValue() ? " " + f.valueName : "");
-    name.resize(std::max<size_t>(name.size() + 1, 29), ' ');
+    name.resize(std::max<size_t>(name.size() + 2, 28), ' ');
     text += name + f.help + "\n";
   }
   return text;
@@ -381,12 +384,22 @@ class Session {
         ReportStartMark(window_ ? "title presented" : "title stepped", framesRun_);
       }
     }
+    TraceWriteBacks();
     ++f_;
     return !(Application::quitRequested() || StopSignals::received());
   }
 
+  // The saves written back to lasting storage since the last frame (the page's), traced once.
+  void TraceWriteBacks() {
+    const long long done = engine::Storage::writtenBack();
+    if (done <= writtenBack_) return;
+    writtenBack_ = done;
+    engine::Trace::Emit("storage_flushed", {{"changes", done}, {"pending", !engine::Storage::flushed()}});
+  }
+
   const RunOptions o_;
   const std::string dataDir_;
+  long long writtenBack_ = 0;
   std::unique_ptr<DataDirLock> lock_;
   std::unique_ptr<engine::Window> window_;
   std::unique_ptr<engine::RenderSystem> offscreen_;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Velmora and runs every test: first a plain build, then again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Prints ctest's summary for each. Then the page
-# is built for WebAssembly (tools/web.sh build) and its tests run in headless chromium
-# (tests/web). Last, the fuzz targets are built with clang (ASan + UBSan) and each runs a few
-# seconds over its corpus.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Prints ctest's summary for each. The plain
+# build also makes the Debian package, which tools/check-package.sh checks. Then the page is
+# built for WebAssembly (tools/web.sh build) and its tests run in headless chromium (tests/web).
+# Last, the fuzz targets are built with clang (ASan + UBSan) and each runs a few seconds over its
+# corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -17,6 +18,10 @@ run_suite() {
 
 echo "== plain build =="
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== Debian package (cpack -G DEB, then its contents and the unpacked game) =="
+rm -rf build/package
+(cd build && cpack -G DEB | tail -1)
+bash tools/check-package.sh build
 echo "== sanitizer build (ASan + UBSan) =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-san -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON

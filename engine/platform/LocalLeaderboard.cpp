@@ -1,7 +1,6 @@
 #include "engine/platform/LocalLeaderboard.h"
 
 #include <algorithm>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -34,31 +33,70 @@ std::optional<nlohmann::ordered_json> ReadBoards() {
   return nlohmann::ordered_json::object();
 }
 
-std::vector<int64_t> ScoresOf(const nlohmann::ordered_json& boards, const std::string& board) {
-  std::vector<int64_t> scores;
+std::vector<LeaderboardEntry> EntriesOf(const nlohmann::ordered_json& boards, const std::string& board) {
+  std::vector<LeaderboardEntry> entries;
   if (auto it = boards.find(board); it != boards.end() && it->is_array())
-    for (auto& s : *it)
-      if (s.is_number_integer()) scores.push_back(s.get<int64_t>());
-  std::sort(scores.begin(), scores.end(), std::greater<>());
-  return scores;
+    for (auto& e : *it) {
+      if (e.is_number_integer()) {
+        entries.push_back({e.get<int64_t>(), std::nullopt});
+      } else if (e.is_object() && e.contains("score") && e["score"].is_number_integer()) {
+        LeaderboardEntry entry{e["score"].get<int64_t>(), std::nullopt};
+        if (auto t = e.find("time"); t != e.end() && t->is_number_integer())
+          entry.time = DateTime::FromUnixMicros(t->get<int64_t>());
+        entries.push_back(entry);
+      }
+    }
+  std::stable_sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.score > b.score; });
+  return entries;
 }
 
 }  // namespace
 
 void Leaderboard::ReportScore(int64_t score, const std::string& board) {
   Trace::Emit("leaderboard", {{"board", board}, {"score", score}});
+  LeaderboardBackend::Current().Report(score, board);
+}
+
+void LocalLeaderboard::Report(int64_t score, const std::string& board) {
   auto boards = ReadBoards();
   if (!boards) return;  // the file that could not be read stays as it is; the score is not kept
-  auto scores = ScoresOf(*boards, board);
-  scores.insert(std::upper_bound(scores.begin(), scores.end(), score, std::greater<>()), score);
-  if (scores.size() > kKeptPerBoard) scores.resize(kKeptPerBoard);
-  (*boards)[board] = scores;
+  auto entries = EntriesOf(*boards, board);
+  // After the scores it equals: the earlier of two equal scores ranks first.
+  auto at = std::upper_bound(entries.begin(), entries.end(), score,
+                             [](int64_t s, const LeaderboardEntry& e) { return s > e.score; });
+  entries.insert(at, LeaderboardEntry{score, DateTime::Now()});
+  if (entries.size() > Leaderboard::kKeptPerBoard) entries.resize(Leaderboard::kKeptPerBoard);
+  nlohmann::ordered_json kept = nlohmann::ordered_json::array();
+  for (const LeaderboardEntry& e : entries) {
+    nlohmann::ordered_json j = {{"score", e.score}};
+    if (e.time) j["time"] = e.time->unixMicros();
+    kept.push_back(std::move(j));
+  }
+  (*boards)[board] = std::move(kept);
   WriteFileAtomic(FilePath(), boards->dump());
 }
 
 std::vector<int64_t> Leaderboard::Scores(const std::string& board) {
+  std::vector<int64_t> scores;
+  for (const LeaderboardEntry& e : Entries(board)) scores.push_back(e.score);
+  return scores;
+}
+
+std::vector<LeaderboardEntry> Leaderboard::Entries(const std::string& board) {
   auto boards = ReadBoards();
-  return boards ? ScoresOf(*boards, board) : std::vector<int64_t>{};
+  return boards ? EntriesOf(*boards, board) : std::vector<LeaderboardEntry>{};
+}
+
+void LocalLeaderboard::Top(const std::string& board, int64_t count, PageCallback done, FailureCallback) {
+  LeaderboardView view;
+  std::vector<LeaderboardEntry> entries = Leaderboard::Entries(board);
+  for (size_t i = 0; i < entries.size() && static_cast<int64_t>(i) < count; ++i) {
+    // Equal scores share the rank of the first of them.
+    bool tie = i > 0 && entries[i].score == entries[i - 1].score;
+    view.rows.push_back(
+        {tie ? view.rows.back().rank : static_cast<int64_t>(i) + 1, "", entries[i].score, entries[i].time});
+  }
+  if (done) done(view);
 }
 
 }  // namespace engine

@@ -6,4 +6,6 @@ void Storage::Changed() {}
 
 bool Storage::flushed() { return true; }
 
+long long Storage::writtenBack() { return 0; }
+
 }  // namespace engine

@@ -8,9 +8,10 @@
 // Emscripten's IDBFS. The page mounts it and loads it from IndexedDB before the game starts;
 // every change of a store (an atomic write, a committed transaction of the embedded cloud) is
 // written back to IndexedDB (FS.syncfs) at once, one write-back at a time, with a second one
-// following when more changed meanwhile. A save counts as done once written back: the trace
-// line "storage_flushed" says so, and `flushed()` is true until the next change. The page also
-// writes back when it is hidden or closed. The log file rides along with the stores' changes.
+// following when more changed meanwhile. A save counts as done once written back: `flushed()`
+// is true until the next change, and the runner traces each write-back ("storage_flushed"). The
+// page also writes back when it is hidden or closed. The log file rides along with the stores'
+// changes.
 namespace engine {
 
 /// The data directory's lasting storage.
@@ -21,6 +22,9 @@ class Storage {
   static void Changed();
   /// Whether every change so far is in lasting storage.
   [[nodiscard]] static bool flushed();
+  /// How many changes have been written back so far (counting grows with each write-back that
+  /// finishes; the desktop writes none back and says 0).
+  [[nodiscard]] static long long writtenBack();
 };
 
 }  // namespace engine

@@ -2,8 +2,6 @@
 // start-up script (web/pre.js) mounts it and loads it; this side writes it back.
 #include <emscripten.h>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Trace.h"
 #include "engine/platform/Storage.h"
 
 // Module.velmoraStorage: {changes: changes asked for, flushedChanges: changes in IndexedDB,
@@ -37,27 +35,11 @@ EM_JS(double, velmora_storage_flushed_changes, (), {
 // clang-format on
 
 namespace engine {
-namespace {
-double& TracedChanges() {
-  static double traced = 0;
-  return traced;
-}
 
-// Each frame: a write-back that finished is traced once.
-void TraceWriteBacks() {
-  double now = velmora_storage_flushed_changes();
-  if (now <= TracedChanges()) return;
-  TracedChanges() = now;
-  Trace::Emit("storage_flushed", {{"changes", now}, {"pending", velmora_storage_pending()}});
-}
-}  // namespace
-
-void Storage::Changed() {
-  velmora_storage_changed();
-  if (Engine* e = Engine::Current(); e && !e->HasHook(Phase::Input, "storage"))
-    e->SetHook(Phase::Input, "storage", TraceWriteBacks);
-}
+void Storage::Changed() { velmora_storage_changed(); }
 
 bool Storage::flushed() { return velmora_storage_pending() == 0; }
+
+long long Storage::writtenBack() { return static_cast<long long>(velmora_storage_flushed_changes()); }
 
 }  // namespace engine

@@ -192,7 +192,7 @@ test("a reload, a closed tab and a browser restart keep the language and the win
     const won = await s.waitForTrace(page, (e) => e.type === "setting" && e.key === "winCount_sum" && e.value >= 1,
                                      150000, "the first duel won");
     // Saved when it is in the browser's storage.
-    await s.waitForTrace(page, (e) => e.type === "storage_flushed" && e.frame > won.frame && e.pending === 0, 20000,
+    await s.waitForTrace(page, (e) => e.type === "storage_flushed" && e.frame > won.frame && !e.pending, 20000,
                          "the save written back to the browser's storage");
     const check = (stored, when) => {
       assert.equal(stored.LanguageData, 5, `French, stored in the first visit (${when})`);

@@ -16,6 +16,7 @@
 #include "engine/platform/java/Java.h"
 #include "engine/platform/java/SimulatedDevice.h"
 #include "engine/platform/mobile/Dialog.h"
+#include "engine/ui/BackKey.h"
 
 namespace engine::java {
 namespace {
@@ -156,9 +157,12 @@ void ShowSheet(const std::shared_ptr<PaymentState>& state, const std::string& pr
   ServiceDialog::MakeButton(panel->transform(), "PaySheetConfirm", "确认支付", {0, -160}, {800, 110}, font, [weak] {
     if (auto s = weak.lock()) CloseSheet(*s, true);
   });
-  ServiceDialog::MakeButton(panel->transform(), "PaySheetCancel", "取消", {0, -290}, {800, 110}, font, [weak] {
-    if (auto s = weak.lock()) CloseSheet(*s, false);
-  });
+  ServiceDialog::MakeButton(panel->transform(), "PaySheetCancel", "取消", {0, -290}, {800, 110}, font,
+                            [weak] {
+                              if (auto s = weak.lock()) CloseSheet(*s, false);
+                            })
+      ->gameObject()
+      ->AddComponent<BackKey>();
   state->sheet = root;
 }
 

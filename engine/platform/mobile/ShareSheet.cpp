@@ -2,6 +2,6 @@
 
 namespace engine {
 
-void ShareSheet::Show(const std::string&, const std::string&, const std::string&) {}
+bool ShareSheet::Show(const std::string&, const std::string&, const std::string&) { return false; }
 
 }  // namespace engine

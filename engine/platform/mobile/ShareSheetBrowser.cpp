@@ -34,11 +34,15 @@ EM_JS(int, velmora_share, (const char* image, const char* message, const char* s
 
 namespace engine {
 
-void ShareSheet::Show(const std::string& imagePath, const std::string& message, const std::string& subject) {
+bool ShareSheet::Show(const std::string& imagePath, const std::string& message, const std::string& subject) {
   switch (velmora_share(imagePath.c_str(), message.c_str(), subject.c_str())) {
-    case 1: Log::Info("MobileServices: the browser's share sheet is shown"); break;
-    case 2: Log::Info("MobileServices: the browser has no share sheet for pictures: the picture is downloaded"); break;
-    default: Log::Warning("MobileServices: nothing to share: the browser has no share sheet and there is no picture");
+    case 1: Log::Info("MobileServices: the browser's share sheet is shown"); return true;
+    case 2:
+      Log::Info("MobileServices: the browser has no share sheet for pictures: the picture is downloaded");
+      return true;
+    default:
+      Log::Warning("MobileServices: nothing to share: the browser has no share sheet and there is no picture");
+      return true;
   }
 }
 
