@@ -62,7 +62,7 @@ test("a touch on Start leads into the story", 90000, async ({port}) => {
     await s.sleep(TITLE_SETTLED_MS);
     await s.tap(page, START.x, START.y);
     await s.waitForScene(page, "DemoMain", 20000);
-    // A touch is the pointer alone: one press, no mouse click made of it as well.
+    assert.ok(await page.evaluate(() => document.fullscreenElement !== null), "full screen from the first tap");
     await s.sleep(5000);
     await page.screenshot({path: path.join(SHOTS, "story.png")});
   });
@@ -314,6 +314,61 @@ test("a feed that fails, hangs, is too big, redirects for ever or trickles does 
       }
     }
   });
+});
+
+// A cloud service of the game's protocol that lets the page's origin read it (CORS), with one
+// account: what the page asked for is kept in `asked`.
+function cloudService() {
+  const asked = [];
+  const server = http.createServer((request, answer) => {
+    const cors = {"Access-Control-Allow-Origin": "*", "Access-Control-Allow-Methods": "POST",
+                  "Access-Control-Allow-Headers": "content-type, accept, authorization"};
+    if (request.method === "OPTIONS") {
+      answer.writeHead(204, cors);
+      return answer.end();
+    }
+    let body = "";
+    request.on("data", (chunk) => (body += chunk));
+    request.on("end", () => {
+      const path = new URL(request.url, "http://x").pathname;
+      asked.push({path, authorization: request.headers.authorization || "", body});
+      const answers = {
+        "/login": {accountId: "A1B2C3", newlyCreated: true, sessionTicket: "ticket-1"},
+        "/user-data/update": {},
+        "/user-data/get": {data: {}},
+        "/title-data/get": {data: {}},
+        "/leaderboard/submit": {},
+        "/leaderboard/top": {entries: []},
+      };
+      const known = answers[path.replace(/^\/api/, "")];
+      answer.writeHead(known ? 200 : 404, {...cors, "Content-Type": "application/json"});
+      answer.end(JSON.stringify(known || {error: "NotFound", message: "no such request"}));
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve({server, asked})));
+}
+
+test("the cloud client speaks to a service through the browser's fetch (?cloud-url=)", 90000, async ({port}) => {
+  const {server, asked} = await cloudService();
+  try {
+    await withPhone(async (browser, page) => {
+      const url = `http://127.0.0.1:${server.address().port}/api`;
+      await s.openPage(page, port, `trace=console&data=fresh&cloud-url=${encodeURIComponent(url)}`);
+      await s.waitForTrace(page, (e) => e.type === "cloud" && e.request === "LoginWithAndroidDeviceID" &&
+                                        e.outcome === "ok", 45000, "the cloud login");
+      await s.waitForTrace(page, (e) => e.type === "cloud" && e.request === "GetTitleData" && e.outcome === "ok",
+                           20000, "the title data");
+      assert.equal(asked[0].path, "/api/login");
+      assert.ok(JSON.parse(asked[0].body).deviceId, "the login names the device");
+      const later = asked.filter((a) => a.path !== "/api/login");
+      assert.ok(later.length > 0 && later.every((a) => a.authorization === "Bearer ticket-1"),
+                "the requests after the login carry its session");
+      const http = page.trace.filter((e) => e.type === "http" && e.url.startsWith(url));
+      assert.ok(http.length >= 2 && http.every((e) => e.method === "POST" && e.outcome === "success"));
+    });
+  } finally {
+    server.close();
+  }
 });
 
 async function main() {
