@@ -101,8 +101,6 @@ using Clock = std::chrono::steady_clock;
 using detail::Emit;
 using detail::Refuse;
 
-constexpr const char* kHookKey = "http";
-
 struct Transfer {
   uint64_t id = 0;
   Request request;
@@ -186,30 +184,12 @@ void Pump() {
 
 }  // namespace
 
-uint64_t HttpClient::Get(Request request, Callback callback) {
-  request.method = "GET";
-  return Send(std::move(request), std::move(callback));
-}
-
 uint64_t HttpClient::Send(Request request, Callback callback) {
-  Engine* engine = Engine::Current();
-  if (!engine) {
-    Log::Error("http: no engine runs; " + request.url.substr(0, 200) + " was not requested");
-    return 0;
-  }
   State& s = S();
-  if (s.owner != engine) {
-    Shutdown();  // requests of an engine that has gone have nobody left to answer
-    s.owner = engine;
-  }
-  if (!engine->HasHook(Phase::Input, kHookKey)) engine->SetHook(Phase::Input, kHookKey, [] { Pump(); });
-  if (request.method != "GET" && request.method != "POST") {
-    Refuse(request, "only GET and POST are sent", std::move(callback));
-    return s.nextId++;
-  }
-  if (std::string why = detail::Refusal(request.url); !why.empty()) {
-    Refuse(request, why, std::move(callback));
-    return s.nextId++;
+  switch (detail::Admit(request, callback, s.owner, [] { Pump(); })) {
+    case detail::Admission::NoEngine: return 0;
+    case detail::Admission::Refused: return s.nextId++;
+    case detail::Admission::Send: break;
   }
   auto t = std::make_unique<Transfer>();
   t->id = s.nextId++;

@@ -20,7 +20,34 @@ const char* OutcomeName(Outcome outcome) {
   return "error";
 }
 
+uint64_t HttpClient::Get(Request request, Callback callback) {
+  request.method = "GET";
+  return Send(std::move(request), std::move(callback));
+}
+
 namespace detail {
+
+Admission Admit(const Request& request, Callback& callback, Engine*& owner, void (*pump)()) {
+  Engine* engine = Engine::Current();
+  if (!engine) {
+    Log::Error("http: no engine runs; " + request.url.substr(0, 200) + " was not requested");
+    return Admission::NoEngine;
+  }
+  if (owner != engine) {
+    HttpClient::Shutdown();  // requests of an engine that has gone have nobody left to answer
+    owner = engine;
+  }
+  if (!engine->HasHook(Phase::Input, "http")) engine->SetHook(Phase::Input, "http", pump);
+  if (request.method != "GET" && request.method != "POST") {
+    Refuse(request, "only GET and POST are sent", std::move(callback));
+    return Admission::Refused;
+  }
+  if (std::string why = Refusal(request.url); !why.empty()) {
+    Refuse(request, why, std::move(callback));
+    return Admission::Refused;
+  }
+  return Admission::Send;
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

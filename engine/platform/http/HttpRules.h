@@ -6,6 +6,10 @@
 
 #include "engine/platform/http/Http.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace engine::http::detail {
 
 /// Whether the text starts with the prefix, ignoring ASCII case.
@@ -17,6 +21,13 @@ void Emit(const Request& request, const Response& response);
 /// Ends a request that was refused before anything was sent: logged, traced, and its callback
 /// posted for step 2 of this frame with Error.
 void Refuse(const Request& request, const std::string& why, Callback callback);
+/// What becomes of a request before a back-end sends it.
+enum class Admission { Send, Refused, NoEngine };
+/// The start every back-end shares: without a running engine nothing is sent and no callback
+/// comes (logged: NoEngine). Otherwise the requests of an engine that has gone are dropped
+/// (HttpClient::Shutdown), the engine's "http" hook runs `pump` each frame, and a request whose
+/// method or address may not be sent is refused at once (Refused; its callback gets Error).
+Admission Admit(const Request& request, Callback& callback, Engine*& owner, void (*pump)());
 /// The error text of a body over the request's cap.
 [[nodiscard]] std::string TooLargeError(const Request& request);
 /// The error text of an https address redirected to plain http.
