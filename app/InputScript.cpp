@@ -59,11 +59,12 @@ std::optional<std::vector<InputStep>> ParseInputScript(const std::string& source
     if (cmd == "wait") {
       if (w.size() != 2 || !ParseFrames(w[1], s.frames) || s.frames < 0) return bad("expected 'wait FRAMES'");
       s.kind = InputStep::Kind::Wait;
-    } else if (cmd == "wait-scene" || cmd == "wait-object" || cmd == "tap") {
+    } else if (cmd == "wait-scene" || cmd == "wait-object" || cmd == "wait-gone" || cmd == "tap") {
       if (w.size() != 2) return bad("expected '" + cmd + " NAME'");
-      s.kind = cmd == "tap"          ? InputStep::Kind::Tap
-               : cmd == "wait-scene" ? InputStep::Kind::WaitScene
-                                     : InputStep::Kind::WaitObject;
+      s.kind = cmd == "tap"           ? InputStep::Kind::Tap
+               : cmd == "wait-scene"  ? InputStep::Kind::WaitScene
+               : cmd == "wait-object" ? InputStep::Kind::WaitObject
+                                      : InputStep::Kind::WaitGone;
       s.name = w[1];
     } else if (cmd == "down" || cmd == "move") {
       if (w.size() != 3 || !ParseFloat(w[1], s.x1) || !ParseFloat(w[2], s.y1)) return bad("expected '" + cmd + " X Y'");
@@ -111,6 +112,7 @@ bool InputPlayer::RunStep(const InputStep& s) {
       return false;
     case K::WaitScene: return engine::SceneManager::GetActiveScene().name == s.name;
     case K::WaitObject: return FindByNameOrTag(s.name) != nullptr;
+    case K::WaitGone: return FindByNameOrTag(s.name) == nullptr;
     case K::Down:
     case K::Move:
     case K::Up:

@@ -4,6 +4,7 @@
 //   wait N                      N frames pass
 //   wait-scene NAME             until that scene is active
 //   wait-object NAME            until an active object of that name (or else that tag) exists
+//   wait-gone NAME              until no active object of that name (nor of that tag) exists
 //   down X Y / move X Y / up    the pointer, in world units (one frame each)
 //   tap NAME                    press on the centre of the object of that name or tag,
 //                               release on the next frame
@@ -21,7 +22,7 @@ namespace velmora {
 
 /// One parsed step.
 struct InputStep {
-  enum class Kind { Wait, WaitScene, WaitObject, Down, Move, Up, Tap, Swipe, Key } kind;
+  enum class Kind { Wait, WaitScene, WaitObject, WaitGone, Down, Move, Up, Tap, Swipe, Key } kind;
   int line = 0;
   std::string text;  // the line as written, for error reports
   std::string name;

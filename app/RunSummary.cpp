@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/Trace.h"
+#include "engine/platform/Application.h"
 
 namespace velmora {
 
@@ -53,6 +54,9 @@ std::string RunSummary::Text(const std::string& dataDir, const std::string& logF
     if (std::filesystem::exists(dataDir + "/" + name, ec)) saves += (saves.empty() ? "" : ", ") + std::string(name);
   text += "  saves: " + dataDir + " (" + (saves.empty() ? std::string("nothing saved") : saves) + ")\n";
   text += "  log: " + (logFile.empty() ? std::string("none was written") : logFile) + "\n";
+  const std::string& overlay = engine::Application::assetOverlayPath();
+  text += "  assets: " + engine::Application::assetPath() +
+          (overlay.empty() ? std::string() : " (built ones from " + overlay + ")") + "\n";
   return text;
 }
 

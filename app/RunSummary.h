@@ -1,7 +1,7 @@
 #pragma once
 // The few lines the runner prints at the end of a run with --summary: the scenes the run
-// reached, how each of the five duels went, the score, and where the saves and the log are.
-// Gathered from the run's trace events as they happen.
+// reached, how each of the five duels went, the score, and where the saves, the log and the
+// assets are. Gathered from the run's trace events as they happen.
 #include <array>
 #include <nlohmann/json.hpp>
 #include <string>

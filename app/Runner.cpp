@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/DataDirLock.h"
 #include "app/DesktopSession.h"
 #include "app/FrameReport.h"
 #include "app/InputScript.h"
@@ -60,7 +61,9 @@ void ReportStartMark(const char* what, long long frame) {
 
 std::string UsageText() {
   std::string text =
-      "usage: velmora [--headless] [options]\n"
+      "Usage: velmora [--headless] [options]\n"
+      "\n"
+      "Options:\n"
       "  (no options)              open the game window\n"
       "  --headless                run the frames without a window (fixed step of 1/60 s)\n"
       "  --fullscreen              open the window full screen (F11 or Alt+Enter switches back)\n"
@@ -71,8 +74,8 @@ std::string UsageText() {
       "  --data-dir DIR            where settings and saves live (default $XDG_DATA_HOME/velmora)\n"
       "  --platform desktop|android  run the desktop or the Android paths\n"
       "  --system-language TAG     the device language (ja, en, fr, ko, zh-Hans, zh-Hant, ...)\n"
-      "  --input FILE              play an input script (wait, wait-scene, wait-object, down, move,\n"
-      "                            up, tap, swipe)\n"
+      "  --input FILE              play an input script (wait, wait-scene, wait-object, wait-gone,\n"
+      "                            down, move, up, tap, swipe, key)\n"
       "  --trace FILE              write JSON lines of what happened\n"
       "  --screenshot FRAME:FILE   write a picture of that frame (PNG, or JPEG for .jpg); repeatable\n"
       "  --scene NAME              open that scene first instead of StartUp (engine checks)\n"
@@ -86,7 +89,7 @@ std::string UsageText() {
       "  --help                    this text\n";
   for (auto& f : engine::CommandLine::Flags()) {
     std::string name = "  " + f.name + (f.takesValue() ? " " + f.valueName : "");
-    name.resize(std::max<size_t>(name.size() + 1, 29), ' ');
+    name.resize(std::max<size_t>(name.size() + 2, 28), ' ');
     text += name + f.help + "\n";
   }
   return text;
@@ -240,6 +243,18 @@ int CloseTrace(const std::string& file, int exitCode) {
   std::fprintf(stderr, "velmora: the trace %s is incomplete: %s\n", file.c_str(), engine::Trace::WriteError().c_str());
   return exitCode != 0 ? exitCode : 2;
 }
+
+// One game at a time on a data directory: false (said on stderr) when another game holds it. A
+// lock that cannot be taken for another reason (a read-only directory) is logged and the game runs.
+bool HoldDataDirectory(const DataDirLock& lock, const std::string& dataDir) {
+  if (lock.busy()) {
+    std::fprintf(stderr, "velmora: the game is already running on %s (%s); close it or use another --data-dir\n",
+                 dataDir.c_str(), lock.problem().c_str());
+    return false;
+  }
+  if (!lock.held()) engine::Log::Warning("cannot lock the data directory: " + lock.problem());
+  return true;
+}
 }  // namespace
 
 int Run(const RunOptions& o) {
@@ -262,6 +277,10 @@ int Run(const RunOptions& o) {
     steps = std::move(*parsed);
   }
   if (!OpenTrace(o.traceFile)) return 2;
+  std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
+  if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
+  DataDirLock lock(dataDir);
+  if (!HoldDataDirectory(lock, dataDir)) return 1;
   if (!o.scene.empty() && !SceneManager::Exists(o.scene)) {
     std::fprintf(stderr, "velmora: unknown scene %s\n", o.scene.c_str());
     return 2;
@@ -294,8 +313,6 @@ int Run(const RunOptions& o) {
   RenderSystem& renderer = window ? window->renderer() : *offscreen;
   if (o.drawEveryFrame) renderer.drawEveryFrame = true;
 
-  std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
-  if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
   Application::SetPersistentDataPath(dataDir);
   StartRunLog(dataDir);
   Application::SetPlatform(o.platform == "android" ? RuntimePlatform::Android : RuntimePlatform::Desktop);

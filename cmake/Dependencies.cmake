@@ -6,8 +6,6 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf SDL2_mi
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # FreeType, which SDL2_ttf is built on, read directly for glyph advances and coverage.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-# librsvg draws the SVG features SDL2_image leaves out (text, masks, filters).
-pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)

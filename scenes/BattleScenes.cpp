@@ -2,6 +2,7 @@
 // own, the persistent objects the start-up scene would have made.
 #include "scenes/BattleScenes.h"
 
+#include "battle/BattleCues.h"
 #include "battle/BattleMain.h"
 #include "battle/FighterTuning.h"
 #include "battle/MotionFeel.h"
@@ -31,17 +32,27 @@ namespace scenes {
 namespace {
 
 const Color kInk = Color::FromBytes(59, 31, 43);
+// Where the battle messages burst, and the box of their word: it lies within the light heart of
+// every burst (a language's longer word is set smaller to fit its width).
+const Vector2 kMessageAt{0, 470};
+const Vector2 kMessageText{560, 160};
 
-// A label whose text is a system text, looked up again in the language of the run when the
-// scene starts.
+// A label whose text is a system text (or one of the scenes' marks), looked up again in the
+// language of the run when the scene starts.
 class BattleLabel : public engine::Component {
  public:
   std::string key;
+  bool mark = false;
   void Start() override {
     auto* label = gameObject()->GetComponent<Text>();
     if (!label) return;
-    ScriptDataSystemCV::Init();
-    label->text = ScriptDataSystemCV::Get(key);
+    if (mark) {
+      SceneTextCV::Init();
+      label->text = SceneTextCV::Get(key);
+    } else {
+      ScriptDataSystemCV::Init();
+      label->text = ScriptDataSystemCV::Get(key);
+    }
     label->font = engine::Font::ForLanguage(CurrentLanguageColumn(), true);
   }
 };
@@ -173,10 +184,34 @@ GameObject* MakeHint(Transform* canvas, const std::string& name, const std::stri
   Animate(hint, controller);
   MakeImage(hint->transform(), "Hand", {260, -40}, {140, 180}, Color::white(), "battle/hint_hand.svg")->raycastTarget =
       false;
-  Panel(hint->transform(), "Pill", {0, -300}, {900, 100}, "battle/hint_pill.svg");
-  SystemLabel(hint->transform(), "Text", key, {0, -300}, {820, 90}, 52, Color::FromBytes(255, 236, 110));
+  // The pill spans nearly the screen: a hint is a whole instruction, longer in some languages.
+  Panel(hint->transform(), "Pill", {0, -300}, {1000, 110}, "battle/hint_pill.svg");
+  SystemLabel(hint->transform(), "Text", key, {0, -300}, {920, 92}, 52, Color::FromBytes(255, 236, 110));
   hint->SetActive(false);
   return hint;
+}
+
+// The heroine's side of a blow, under the HUD: the red edge flash over the whole screen, the
+// smack over her head, and the "blocked" plate between the fighters (its height is the one
+// the marks' clips rise from).
+BlowMarks* MakeBlowMarks(Transform* canvas) {
+  GameObject* marks = MakeStretched(canvas, "BlowMarks");
+  Animate(marks, "HudBlowMarks");
+  Image* flash = Panel(marks->transform(), "Flash", {0, 0}, {1080, 1920}, "battle/hit_flash.svg");
+  flash->color = Color{1, 1, 1, 0};
+  Panel(marks->transform(), "Impact", {200, -500}, {300, 300}, "battle/hit_mark.svg")->gameObject()->SetActive(false);
+  GameObject* blocked = MakeRect(marks->transform(), "Blocked", {40, -360}, {480, 164});
+  Panel(blocked->transform(), "Plate", {0, 0}, {480, 164}, "battle/block_mark.svg");
+  Text* word =
+      MakeLabel(blocked->transform(), "Text", "", {44, 4}, {330, 100}, 64, TextAlignment::Center, Color::white());
+  auto* label = word->gameObject()->AddComponent<BattleLabel>();
+  label->key = "blocked";
+  label->mark = true;
+  word->gameObject()->AddComponent<FitWidth>();
+  blocked->SetActive(false);
+  auto* cues = marks->AddComponent<BlowMarks>();
+  cues->Marks = marks->GetComponent<Animator>();
+  return cues;
 }
 
 }  // namespace
@@ -190,6 +225,7 @@ void BuildBattleScene(int stage, const BattleMaker& makeBattle) {
 
   GameObject* canvasGo = MakeCanvas("BattleCanvas", 10);
   Transform* canvas = canvasGo->transform();
+  BlowMarks* blowMarks = MakeBlowMarks(canvas);
   ScoreControllor* score = MakeScore(canvas);
   ConsoleSc* enemyConsole =
       MakeConsole(canvas, "EnemyConsole", 770, "HudEnemyConsole", tuning.looks[static_cast<size_t>(stage)].nameKey,
@@ -234,7 +270,8 @@ void BuildBattleScene(int stage, const BattleMaker& makeBattle) {
   GameObject* hint2 = MakeHint(canvas, "Guide2", "HudHint2", "sys18");
 
   // The battle messages: each word in the deep shade of its burst, on the burst's light heart.
-  GameObject* message = MakeRect(canvas, "Message", {0, 160}, {1080, 420});
+  // They burst over the turn banner, above the rival's face, which stays clear to be slapped.
+  GameObject* message = MakeRect(canvas, "Message", kMessageAt, {1080, 380});
   Animate(message, "HudMessage");
   HearClips(message, audio);
   const struct {
@@ -248,9 +285,9 @@ void BuildBattleScene(int stage, const BattleMaker& makeBattle) {
                {"Rush", "rush", "battle/msg_rush.svg", Color::FromBytes(170, 56, 0)},
                {"Finish", "r_end", "battle/msg_finish.svg", Color::FromBytes(150, 12, 40)}};
   for (const auto& w : words) {
-    GameObject* word = MakeRect(message->transform(), w.name, {0, 0}, {1000, 420});
-    Panel(word->transform(), "Burst", {0, 0}, {1000, 420}, w.burst);
-    SystemLabel(word->transform(), "Text", w.key, {0, 4}, {660, 200}, 130, w.ink);
+    GameObject* word = MakeRect(message->transform(), w.name, {0, 0}, {1040, 380});
+    Panel(word->transform(), "Burst", {0, 0}, {1040, 380}, w.burst);
+    SystemLabel(word->transform(), "Text", w.key, {0, 4}, kMessageText, 124, w.ink);
     word->SetActive(false);
   }
   auto* messages = message->AddComponent<MessageContollor>();
@@ -316,6 +353,8 @@ void BuildBattleScene(int stage, const BattleMaker& makeBattle) {
   battle->Guide2Animator = hint2->GetComponent<Animator>();
   battle->TrailNew = "BattleTrail";
   battle->TrailBase = "BattleTrailMarker";
+  blowMarks->Battle = battle;
+  battleGo->AddComponent<DuelEndHud>()->Battle = battle;
 }
 
 void RegisterBattleScenes() {

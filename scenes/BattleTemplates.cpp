@@ -98,10 +98,11 @@ GameObject* HeroineTemplate() {
   return root;
 }
 
-// A face overlay on the rival's head, hidden until the battle shows it.
+// A face overlay on the rival's head, hidden until the battle shows it; the swollen cheek takes
+// her skin's tint, as it is her face's own flesh.
 GameObject* Overlay(Transform* head, const std::string& name, const std::string& art, Vector3 at,
-                    const std::string& extra = "", Vector3 extraAt = {}) {
-  SpriteRenderer* sr = Part(head, name, art, at, 8 + kOverlayLayer);
+                    const std::string& extra = "", Vector3 extraAt = {}, Color tint = Color::white()) {
+  SpriteRenderer* sr = Part(head, name, art, at, 8 + kOverlayLayer, {0.5f, 0.5f}, tint);
   if (!extra.empty()) Part(sr->transform(), "Extra", extra, extraAt, 8 + kOverlayLayer + 1);
   sr->gameObject()->SetActive(false);
   return sr->gameObject();
@@ -126,13 +127,14 @@ GameObject* RivalTemplate(int stage) {
   Transform* a = anime->transform();
   Transform* h = BuildFigure(a, stage + 1, 8);
   const Vector3 cheek{90, -60, 0};
+  const Color skin = LookOf(stage + 1).skin;
   std::array<GameObject*, 3> normal = {Overlay(h, "face2_n", "face2", cheek), Overlay(h, "face3_n", "face3", cheek),
-                                       Overlay(h, "face4_n", "face4", cheek)};
+                                       Overlay(h, "face4_n", "face4", cheek, "", {}, skin)};
   const Vector3 stars{-cheek.x, LookOf(stage + 1).starsY - cheek.y, 0};
   GameObject* face2p = Overlay(h, "face2_p", "face2", cheek, "face_stun0", stars);
   GameObject* face3p = Overlay(h, "face3_p", "face3", cheek, "face_stun0", stars);
-  GameObject* face4p = Overlay(h, "face4_p", "face4", cheek, "face_stun0", stars);
-  GameObject* face4c = Overlay(h, "face4_c", "face4", cheek, "face_cry", {-90, -40, 0});
+  GameObject* face4p = Overlay(h, "face4_p", "face4", cheek, "face_stun0", stars, skin);
+  GameObject* face4c = Overlay(h, "face4_c", "face4", cheek, "face_cry", {-90, -40, 0}, skin);
   std::array<GameObject*, 3> stun = {face2p, face3p, face4p};
   std::array<GameObject*, 3> caught = {face2p, face3p, face4c};
 

@@ -27,8 +27,12 @@ char32_t CodePoint(const std::string& s, size_t i, size_t n) {
   return cp;
 }
 
-// Ideographs, kana and hangul: a line may break between any two of them.
-bool BreaksAnywhere(char32_t cp) { return cp >= 0x2E80 && !(cp >= 0xFF01 && cp <= 0xFF5E && cp != 0xFF08); }
+// Ideographs and kana: a line may break between any two of them. Korean sets spaces between its
+// words and breaks there, as the Latin scripts do, never inside a word of hangul.
+bool BreaksAnywhere(char32_t cp) {
+  bool hangul = (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0x3130 && cp <= 0x318F);
+  return cp >= 0x2E80 && !hangul && !(cp >= 0xFF01 && cp <= 0xFF5E && cp != 0xFF08);
+}
 
 // Punctuation that never starts a line (it stays with the character before it).
 bool ClosesLine(char32_t cp) {
@@ -104,6 +108,23 @@ void WrapToWidth::Start() {
 
 void WrapToWidth::LateUpdate() { Wrap(); }
 
+// A paragraph too wide for the box, split at its full-width spaces (the space between two
+// sentences of a CJK text), which break first; one that fits, as it is.
+std::vector<std::string> Sentences(Text* label, const std::string& paragraph, float box) {
+  static const std::string kIdeographicSpace = "\u3000";
+  label->text = paragraph;
+  if (paragraph.find(kIdeographicSpace) == std::string::npos || label->preferredWidth() <= box) return {paragraph};
+  std::vector<std::string> out;
+  for (size_t start = 0;;) {
+    size_t at = paragraph.find(kIdeographicSpace, start);
+    std::string part = paragraph.substr(start, at == std::string::npos ? std::string::npos : at - start);
+    if (!part.empty()) out.push_back(part);
+    if (at == std::string::npos) break;
+    start = at + kIdeographicSpace.size();
+  }
+  return out;
+}
+
 void WrapToWidth::Wrap() {
   Text* label = label_.get();
   if (!label || label->text == wrapped_) return;
@@ -114,25 +135,39 @@ void WrapToWidth::Wrap() {
   while (start <= source.size()) {
     size_t end = source.find('\n', start);
     std::string paragraph = source.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string line;
-    for (const std::string& piece : Pieces(paragraph)) {
-      std::string candidate = line + piece;
-      label->text = TrimEnd(candidate);
-      if (!line.empty() && label->preferredWidth() > box) {
-        out += TrimEnd(line) + "\n";
-        size_t lead = piece.find_first_not_of(' ');
-        line = lead == std::string::npos ? std::string() : piece.substr(lead);
-      } else {
-        line = candidate;
+    std::vector<std::string> sentences = Sentences(label, paragraph, box);
+    for (size_t k = 0; k < sentences.size(); ++k) {
+      std::string line;
+      for (const std::string& piece : Pieces(sentences[k])) {
+        std::string candidate = line + piece;
+        label->text = TrimEnd(candidate);
+        if (!line.empty() && label->preferredWidth() > box) {
+          out += TrimEnd(line) + "\n";
+          size_t lead = piece.find_first_not_of(' ');
+          line = lead == std::string::npos ? std::string() : piece.substr(lead);
+        } else {
+          line = candidate;
+        }
       }
+      out += TrimEnd(line);
+      if (k + 1 < sentences.size()) out += "\n";
     }
-    out += TrimEnd(line);
     if (end == std::string::npos) break;
     out += "\n";
     start = end + 1;
   }
   label->text = out;
   wrapped_ = out;
+}
+
+void FollowBelow::LateUpdate() {
+  Text* top = above.get();
+  auto* own = gameObject()->GetComponent<RectTransform>();
+  if (!top || !own) return;
+  RectTransform* other = top->rectTransform();
+  float aboveTop = other->anchoredPosition.y + other->size().y / 2;
+  float y = aboveTop - top->preferredHeight() - gap - own->size().y / 2;
+  if (y != own->anchoredPosition.y) own->SetAnchoredPosition({own->anchoredPosition.x, y});
 }
 
 void Spin::Update() {

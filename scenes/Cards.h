@@ -20,7 +20,8 @@ engine::Button* MakeCloseButton(engine::Transform* parent, const std::string& na
                                 engine::Vector2 position, float size = 110);
 
 /// Breaks its label's lines at spaces (and between CJK characters) so that each fits the
-/// label's box; texts set later by the language are wrapped as they come.
+/// label's box, a too wide text first at its full-width spaces (between two CJK sentences);
+/// texts set later by the language are wrapped as they come.
 class WrapToWidth : public engine::Component {
  public:
   /// Width to fit, in units (0: the label's box width).
@@ -32,6 +33,16 @@ class WrapToWidth : public engine::Component {
   void Wrap();
   engine::Ref<engine::Text> label_;
   std::string wrapped_;
+};
+
+/// Keeps its label's box just below the text of another label (a tip under a line whose number
+/// of lines depends on the language); both are top-aligned.
+class FollowBelow : public engine::Component {
+ public:
+  engine::Ref<engine::Text> above;
+  /// Space between the two texts, in units.
+  float gap = 10;
+  void LateUpdate() override;
 };
 
 /// Turns its object steadily (a wait indicator); hides it once `hideWhenFilled` has an active

@@ -124,13 +124,16 @@ void BuildLoading() {
   MakeImage(watch->transform(), "WatchIcon", {0, 4}, {110, 110}, Color::white(), "loading/watch.svg")->raycastTarget =
       false;
   OnClick(watch, handle, [](LoadingScene& s) { s.WatchAd(true); });
-  OnClick(TextButton(offer->transform(), "SkipButton", "sys04", {220, -190}, ButtonFace::Gold), handle,
-          [](LoadingScene& s) { s.WatchAd(false); });
+  Button* skip = TextButton(offer->transform(), "SkipButton", "sys04", {220, -190}, ButtonFace::Gold);
+  OnClick(skip, handle, [](LoadingScene& s) { s.WatchAd(false); });
+  // The back key turns the offer down, as its way past does.
+  skip->gameObject()->AddComponent<BackKey>();
 
   // No video could be played: back to the offer.
   GameObject* failed = Card(ui, "NoLoadPanel", "card_noload", {960, 720}, "loading/novideo.svg", {360, 260});
-  OnClick(TextButton(failed->transform(), "NoLoadButton", "sys08", {0, -180}, ButtonFace::Gold), handle,
-          [](LoadingScene& s) { s.NoLoadActive(); });
+  Button* back = TextButton(failed->transform(), "NoLoadButton", "sys08", {0, -180}, ButtonFace::Gold);
+  OnClick(back, handle, [](LoadingScene& s) { s.NoLoadActive(); });
+  back->gameObject()->AddComponent<BackKey>();
   failed->SetActive(false);
 
   sc->percentTextUI = percent;

@@ -25,6 +25,7 @@ void RegisterAll() {
   RegisterTitleScenes();
   RegisterStoreScene();
   RegisterPaymentScenes();
+  RegisterDialogSkin();
   // A screen of the engine's own drawing, text and UI (velmora --scene EngineShowcase).
   RegisterEngineShowcase();
   engine::CommandLine::AddFlag("--debug-start", "open the start-up scene's debug window and jump menu",

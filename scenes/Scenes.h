@@ -26,6 +26,9 @@ void RegisterAdvertScenes();
 void RegisterStoryTemplates();
 /// The payment demonstration scene and the fake store's dialog template.
 void RegisterPaymentScenes();
+/// The look and words of the phone's own screens drawn by the engine (purchase sheet,
+/// leaderboard, review prompt, share notice).
+void RegisterDialogSkin();
 /// Fills an audio component with the game's music and effects.
 void AddGameSounds(AudioControllor& audio);
 

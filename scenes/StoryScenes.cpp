@@ -11,6 +11,7 @@
 #include "scenes/Cards.h"
 #include "scenes/Scenes.h"
 #include "scenes/StoryParts.h"
+#include "story/ContinueRing.h"
 #include "story/DemoScript.h"
 #include "story/StaffRollSC.h"
 #include "story/StringSet.h"
@@ -88,6 +89,18 @@ void BuildStory(StoryKind kind) {
 
   if (kind == StoryKind::Continue) {
     driver->ContinueBtn = KeyButton(ui, "Continue_BTN", "sys06", {-250, -200}, {460, 150});
+    // The offer's timer sits on the button's upper corner and goes with it.
+    Transform* button = driver->ContinueBtn->transform();
+    Image* disc = MakeImage(button, "Timer", {226, 74}, {120, 120}, Color::white(), "ui/timer_disc.svg");
+    disc->raycastTarget = false;
+    Image* ring = MakeImage(disc->transform(), "Ring", {0, 0}, {120, 120}, Color::white(), "ui/timer_ring.svg");
+    ring->raycastTarget = false;
+    ring->type = Image::Type::Filled;
+    ring->fillMethod = Image::FillMethod::Radial360;
+    ring->fillOrigin = 2;
+    auto* countdown = disc->gameObject()->AddComponent<ContinueRing>();
+    countdown->Driver = driver;
+    countdown->Ring = ring;
     KeyButton(ui, "End_BTN", "sys05", {250, -200}, {460, 150});
     GameObject* caution = MakeStretched(ui, "CautionContinue");
     caution->AddComponent<Image>()->color = Color{0, 0, 0, 0.75f};

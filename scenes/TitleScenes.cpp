@@ -24,6 +24,7 @@
 #include "screens/LogoSc.h"
 #include "screens/SceneComponents.h"
 #include "screens/TitleSc.h"
+#include "story/ScriptData.h"
 #include "story/StringSet.h"
 #include "ui/FlipAnimation.h"
 #include "ui/UIMeshEffects.h"
@@ -37,6 +38,12 @@ const Color kInk = Color::FromBytes(59, 31, 43);
 const Color kPaper = Color::FromBytes(255, 240, 232);
 const Color kRose = Color::FromBytes(255, 122, 162);
 const Color kGold = Color::FromBytes(255, 210, 90);
+const Color kDeepRose = Color::FromBytes(212, 64, 108);
+const Color kRuleGold = Color::FromBytes(242, 193, 78);
+
+// The how-to-play card's rows: their height and the width of their texts.
+constexpr float kHelpRowHeight = 340;
+constexpr float kHelpTextWidth = 580;
 
 // Font styles of the font table.
 enum Style { kBody = 0, kButton = 1, kHeading = 2, kNote = 3 };
@@ -115,15 +122,43 @@ Links ReadLinks() {
   return links;
 }
 
+// A label of several lines showing a system text, broken to its box's width in each language
+// (the breaking follows the language's font, and the fitting follows the breaking).
+Text* WrappedText(Transform* parent, const std::string& name, const std::string& key, Vector2 position, Vector2 size,
+                  float fontSize, Style style, Color color) {
+  Text* label = MakeLabel(parent, name, "", position, size, fontSize, TextAlignment::TopLeft, color);
+  label->gameObject()->AddComponent<StringSet>()->ID_Name = key;
+  label->gameObject()->AddComponent<AutoFontSetting>()->Font_no = style;
+  label->gameObject()->AddComponent<WrapToWidth>();
+  label->gameObject()->AddComponent<FitWidth>();
+  return label;
+}
+
+// How to play: one row per move (the slap, the guard, the stun and the rush), each with its
+// picture, what to do and a tip under it, and the note about continues at the foot.
 GameObject* BuildHelpPanel(Transform* parent) {
   Transform* card = nullptr;
   GameObject* panel = MakePanel(parent, "HelpPanel", {960, 1500}, "card_help", card);
   TextLabel(card, "HelpTitle", "sys11", {-6, 670}, {820, 110}, 72, kHeading, Color::white());
-  MakeImage(card, "HelpArt", {0, 400}, {600, 360}, Color::white(), "title/help_swipe.svg");
-  const char* lines[] = {"sys15", "sys17", "sys31", "sys30", "sys16", "sys34", "sys33"};
-  for (int i = 0; i < 7; ++i)
-    TextLabel(card, std::string("HelpLine") + std::to_string(i), lines[i], {0, 150.0f - i * 95}, {900, 90},
-              i == 0 || i == 4 ? 42 : 36, i == 0 || i == 4 ? kButton : kBody);
+  const struct {
+    const char* art;
+    const char* line;
+    const char* tip;
+  } moves[] = {{"title/help_slap.svg", "sys15", "sys30"},
+               {"title/help_guard.svg", "sys16", "sys33"},
+               {"title/help_rush.svg", "sys31", "sys19"}};
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    const float top = 560.0f - static_cast<float>(i) * kHelpRowHeight;
+    MakeImage(card, "HelpArt" + n, {-298, top - 150}, {300, 240}, Color::white(), moves[i].art)->raycastTarget = false;
+    Text* line = WrappedText(card, "HelpLine" + n, moves[i].line, {150, top - 70}, {kHelpTextWidth, 140}, 38, kButton,
+                             kDeepRose);
+    Text* tip =
+        WrappedText(card, "HelpTip" + n, moves[i].tip, {150, top - 230}, {kHelpTextWidth, 160}, 32, kBody, kInk);
+    tip->gameObject()->AddComponent<FollowBelow>()->above = line;
+    if (i < 2)
+      MakeImage(card, "HelpRule" + n, {0, top - kHelpRowHeight + 8}, {820, 4}, kRuleGold)->raycastTarget = false;
+  }
   TextLabel(card, "HelpCaution", "sys27", {0, -600}, {900, 160}, 28, kNote);
   return panel;
 }
@@ -137,14 +172,49 @@ GameObject* BuildSubMenu(Transform* parent) {
   return panel;
 }
 
+// A language's name as that language writes it, in that language's font: the system text of the
+// key in the language's own column, so that each choice reads to the one who speaks it whatever
+// language is shown now.
+class OwnLanguageName : public Component {
+ public:
+  std::string key;
+  int language = 1;
+  int style = kButton;
+  void Start() override {
+    Text* label = gameObject()->GetComponent<Text>();
+    if (!label) return;
+    ScriptDataSystemCV::Init();
+    if (int row = FindSystemRow(key); row >= 0)
+      label->text = ScriptDataSystemCV::ScData[static_cast<size_t>(row)].ScriptBody[static_cast<size_t>(language)];
+    auto* fonts = StartUp::FtC ? StartUp::FtC->GetComponent<FontAssetArray>() : nullptr;
+    if (const FontAssetSet* set = fonts ? fonts->Entry(style, language) : nullptr) {
+      label->font = set->FontAssetData;
+      label->characterSpacing = set->SpacingOpt_Character;
+      label->wordSpacing = set->SpacingOpt_Word;
+    }
+  }
+};
+
 GameObject* BuildLanguageMenu(Transform* parent) {
   Transform* card = nullptr;
   GameObject* panel = MakePanel(parent, "LanguagePanel", {760, 1180}, "card_language", card);
   TextLabel(card, "LanguageTitle", "sys29", {-6, 512}, {660, 110}, 64, kHeading, Color::white());
   // Button n chooses language n: Japanese, English, traditional and simplified Chinese, Korean, French.
   const char* keys[] = {"sys21", "sys22", "sys24", "sys23", "sys25", "sys26"};
-  for (int n = 0; n < 6; ++n)
-    TextButton(card, "Lang_" + std::to_string(n), "Untagged", keys[n], {0, 320.0f - n * 150}, {600, 124}, kGold, 44);
+  // The language shown now is the rose one.
+  PublicValeSc* state = GlobalState();
+  const int current = state ? state->LanguageColumn() : -1;
+  for (int n = 0; n < 6; ++n) {
+    Button* button =
+        MakeButton(card, "Lang_" + std::to_string(n), "Untagged", "", {0, 320.0f - n * 150}, {600, 124}, kGold, 44);
+    if (Transform* caption = button->transform()->Find("Text")) {
+      auto* name = caption->gameObject()->AddComponent<OwnLanguageName>();
+      name->key = keys[n];
+      name->language = n;
+      caption->gameObject()->AddComponent<FitWidth>();
+    }
+    StyleButton(button, n == current ? ButtonFace::Pink : ButtonFace::Gold);
+  }
   return panel;
 }
 
@@ -162,7 +232,7 @@ void BuildTitleStage(Transform* canvas) {
     float x, y, scale;
     int order;
   } people[] = {{kMagda, 0, 80, 0.4f, 0},      {kBruna, -250, -70, 0.36f, 10},  {kSabine, 250, -70, 0.36f, 20},
-                {kDot, -440, -140, 0.36f, 30}, {kOdette, 440, -140, 0.36f, 40}, {kHeroine, 0, -120, 0.56f, 60}};
+                {kDot, -440, -140, 0.36f, 30}, {kOdette, 440, -140, 0.36f, 40}, {kHeroine, 0, -90, 0.56f, 60}};
   for (const auto& p : people) {
     GameObject* go =
         GameObject::Create(p.who == kHeroine ? "Heroine" : "Rival" + std::to_string(p.who), stage->transform());

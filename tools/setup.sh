@@ -6,12 +6,12 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  librsvg2-dev
   fonts-noto-cjk fontconfig libfontconfig-dev libfreetype-dev
   nlohmann-json3-dev libcurl4-openssl-dev libpcre2-dev libssl-dev zlib1g-dev
   libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool xdg-utils
+  dpkg-dev help2man man-db lintian desktop-file-utils appstream
   clang-14 libclang-rt-14-dev
 )
 

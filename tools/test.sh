@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velmora and runs every test: first a plain build, then again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Prints ctest's summary for each. Last, the
+# AddressSanitizer and UndefinedBehaviorSanitizer. Prints ctest's summary for each. The plain
+# build also makes the Debian package, which tools/check-package.sh checks. Last, the
 # fuzz targets are built with clang (ASan + UBSan) and each runs a few seconds over its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,10 @@ run_suite() {
 
 echo "== plain build =="
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== Debian package (cpack -G DEB, then its contents and the unpacked game) =="
+rm -rf build/package
+(cd build && cpack -G DEB | tail -1)
+bash tools/check-package.sh build
 echo "== sanitizer build (ASan + UBSan) =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-san -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 
 namespace engine {
@@ -56,6 +57,17 @@ std::string DateTime::ToString() const {
                 static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),
                 static_cast<long long>(secs % 60));
   return buf;
+}
+
+CalendarDay DateTime::LocalDay() const {
+  std::time_t seconds = static_cast<std::time_t>(micros_ / 1000000 - (micros_ % 1000000 < 0 ? 1 : 0));
+  std::tm local{};
+  if (localtime_r(&seconds, &local) && local.tm_year >= -1899 && local.tm_year <= 8099)
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  using namespace std::chrono;
+  year_month_day ymd{floor<days>(sys_time<microseconds>{microseconds{micros_}})};
+  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
 }  // namespace engine

@@ -10,6 +10,16 @@
 
 namespace engine {
 
+/// A day of the calendar.
+struct CalendarDay {
+  int year = 1;
+  /// 1 to 12.
+  int month = 1;
+  /// 1 to 31.
+  int day = 1;
+  constexpr bool operator==(const CalendarDay&) const = default;
+};
+
 /// A UTC date and time with microsecond resolution.
 class DateTime {
  public:
@@ -39,6 +49,8 @@ class DateTime {
   [[nodiscard]] DateTime AddHours(int64_t hours) const;
   /// "YYYY-MM-DD HH:MM:SS" (UTC).
   [[nodiscard]] std::string ToString() const;
+  /// The day of this instant in the device's time zone (the UTC day when the zone cannot say).
+  [[nodiscard]] CalendarDay LocalDay() const;
 
   /// Earlier instants compare less.
   constexpr auto operator<=>(const DateTime&) const = default;

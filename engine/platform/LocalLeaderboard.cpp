@@ -1,8 +1,8 @@
 #include "engine/platform/LocalLeaderboard.h"
 
 #include <algorithm>
-#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -15,24 +15,39 @@ namespace {
 
 std::string FilePath() { return Application::persistentDataPath() + "/leaderboard.json"; }
 
-nlohmann::ordered_json ReadBoards() {
-  auto text = ReadFileBounded(FilePath(), 1u << 20);
-  if (!text) return nlohmann::ordered_json::object();
-  auto boards = ParseJson<nlohmann::ordered_json>(*text, FilePath());
-  if (!boards.is_object()) {
-    Log::Warning("leaderboard: " + FilePath() + " is damaged; starting a new one");
-    return nlohmann::ordered_json::object();
+// The boards of the file; nullopt when the file cannot be read (logged: nothing is written over
+// it). A damaged file is kept aside and reads as no boards.
+std::optional<nlohmann::ordered_json> ReadBoards() {
+  StoreFile file = ReadStoreFile(FilePath());
+  switch (file.state) {
+    case StoreFile::State::Missing: return nlohmann::ordered_json::object();
+    case StoreFile::State::Unreadable: LogUnreadableStore("leaderboard", FilePath(), file.problem); return std::nullopt;
+    case StoreFile::State::TooLarge: break;
+    case StoreFile::State::Read: {
+      auto boards = ParseJson<nlohmann::ordered_json>(file.content, FilePath());
+      if (boards.is_object()) return boards;
+      file.problem = "not a JSON object";
+    }
   }
-  return boards;
+  if (!SetDamagedStoreAside("leaderboard", FilePath(), file.problem)) return std::nullopt;
+  return nlohmann::ordered_json::object();
 }
 
-std::vector<int64_t> ScoresOf(const nlohmann::ordered_json& boards, const std::string& board) {
-  std::vector<int64_t> scores;
+std::vector<LeaderboardEntry> EntriesOf(const nlohmann::ordered_json& boards, const std::string& board) {
+  std::vector<LeaderboardEntry> entries;
   if (auto it = boards.find(board); it != boards.end() && it->is_array())
-    for (auto& s : *it)
-      if (s.is_number_integer()) scores.push_back(s.get<int64_t>());
-  std::sort(scores.begin(), scores.end(), std::greater<>());
-  return scores;
+    for (auto& e : *it) {
+      if (e.is_number_integer()) {
+        entries.push_back({e.get<int64_t>(), std::nullopt});
+      } else if (e.is_object() && e.contains("score") && e["score"].is_number_integer()) {
+        LeaderboardEntry entry{e["score"].get<int64_t>(), std::nullopt};
+        if (auto t = e.find("time"); t != e.end() && t->is_number_integer())
+          entry.time = DateTime::FromUnixMicros(t->get<int64_t>());
+        entries.push_back(entry);
+      }
+    }
+  std::stable_sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.score > b.score; });
+  return entries;
 }
 
 }  // namespace
@@ -40,13 +55,32 @@ std::vector<int64_t> ScoresOf(const nlohmann::ordered_json& boards, const std::s
 void Leaderboard::ReportScore(int64_t score, const std::string& board) {
   Trace::Emit("leaderboard", {{"board", board}, {"score", score}});
   auto boards = ReadBoards();
-  auto scores = ScoresOf(boards, board);
-  scores.insert(std::upper_bound(scores.begin(), scores.end(), score, std::greater<>()), score);
-  if (scores.size() > kKeptPerBoard) scores.resize(kKeptPerBoard);
-  boards[board] = scores;
-  WriteFileAtomic(FilePath(), boards.dump());
+  if (!boards) return;  // the file that could not be read stays as it is; the score is not kept
+  auto entries = EntriesOf(*boards, board);
+  // After the scores it equals: the earlier of two equal scores ranks first.
+  auto at = std::upper_bound(entries.begin(), entries.end(), score,
+                             [](int64_t s, const LeaderboardEntry& e) { return s > e.score; });
+  entries.insert(at, LeaderboardEntry{score, DateTime::Now()});
+  if (entries.size() > kKeptPerBoard) entries.resize(kKeptPerBoard);
+  nlohmann::ordered_json kept = nlohmann::ordered_json::array();
+  for (const LeaderboardEntry& e : entries) {
+    nlohmann::ordered_json j = {{"score", e.score}};
+    if (e.time) j["time"] = e.time->unixMicros();
+    kept.push_back(std::move(j));
+  }
+  (*boards)[board] = std::move(kept);
+  WriteFileAtomic(FilePath(), boards->dump());
 }
 
-std::vector<int64_t> Leaderboard::Scores(const std::string& board) { return ScoresOf(ReadBoards(), board); }
+std::vector<int64_t> Leaderboard::Scores(const std::string& board) {
+  std::vector<int64_t> scores;
+  for (const LeaderboardEntry& e : Entries(board)) scores.push_back(e.score);
+  return scores;
+}
+
+std::vector<LeaderboardEntry> Leaderboard::Entries(const std::string& board) {
+  auto boards = ReadBoards();
+  return boards ? EntriesOf(*boards, board) : std::vector<LeaderboardEntry>{};
+}
 
 }  // namespace engine

@@ -77,13 +77,17 @@ std::string SystemInfo::deviceUniqueIdentifier() {
   if (machine.empty()) {
     // No machine id: a random one made once and kept with the game's data.
     std::string path = Application::persistentDataPath() + "/device_id";
-    machine = ReadSmallFile(path);
+    StoreFile file = ReadStoreFile(path, 4096);
+    if (file.state == StoreFile::State::Read) machine = Trim(file.content);
     if (machine.empty()) {
       std::random_device rd;
       unsigned char bytes[16];
       for (auto& b : bytes) b = static_cast<unsigned char>(rd());
       machine = Hex(bytes, sizeof bytes);
-      WriteFileAtomic(path, machine + "\n");
+      if (file.state == StoreFile::State::Unreadable)
+        LogUnreadableStore("SystemInfo", path, file.problem);  // left as it is: this run has an id of its own
+      else
+        WriteFileAtomic(path, machine + "\n");
     }
   }
   std::string digest = Sha256Hex(machine + ":" + Application::identifier());

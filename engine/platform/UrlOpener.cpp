@@ -107,4 +107,18 @@ std::string UrlOpener::EscapeDataString(std::string_view text) {
   return out;
 }
 
+std::string UrlOpener::FileLink(std::string_view absolutePath) {
+  if (!absolutePath.starts_with('/')) return {};
+  std::string link = "file://";
+  size_t start = 0;
+  while (start < absolutePath.size()) {
+    size_t slash = absolutePath.find('/', start);
+    if (slash == std::string_view::npos) slash = absolutePath.size();
+    link += EscapeDataString(absolutePath.substr(start, slash - start));
+    if (slash < absolutePath.size()) link += '/';
+    start = slash + 1;
+  }
+  return link;
+}
+
 }  // namespace engine

@@ -34,6 +34,9 @@ class UrlOpener {
   static void SetProgram(std::string program);
   /// URI data escaping: every byte except A-Z a-z 0-9 - . _ ~ becomes %XX (upper-case hex).
   [[nodiscard]] static std::string EscapeDataString(std::string_view text);
+  /// The file: link of an absolute path ("file:///home/a%20b"): every byte escaped as in
+  /// EscapeDataString except the '/' between the path's parts; empty for a relative path.
+  [[nodiscard]] static std::string FileLink(std::string_view absolutePath);
 };
 
 }  // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/render/Sprite.h"
 
 #include <SDL2/SDL_image.h>
-#include <librsvg/rsvg.h>
 
 #include <atomic>
 #include <cstring>
@@ -27,7 +26,6 @@ struct FileData {
   std::string svg;
   SDL_Surface* bitmap = nullptr;
   float width = 0, height = 0;
-  bool needsRsvg = false;
   ~FileData() {
     if (bitmap) SDL_FreeSurface(bitmap);
   }
@@ -112,14 +110,6 @@ bool SvgSize(const std::string& doc, float& w, float& h) {
   return true;
 }
 
-// SDL2_image's SVG rasteriser draws shapes, paths and gradients, but no text, masks, clip
-// paths, filters or embedded pictures; such documents go through librsvg.
-bool NeedsRsvg(const std::string& doc) {
-  for (const char* tag : {"<text", "<mask", "<clipPath", "<filter", "<image", "<pattern", "<use"})
-    if (doc.find(tag) != std::string::npos) return true;
-  return false;
-}
-
 std::shared_ptr<FileData> LoadFile(const std::string& full) {
   auto& r = reg();
   if (auto it = r.files.find(full); it != r.files.end()) return it->second;
@@ -140,7 +130,6 @@ std::shared_ptr<FileData> LoadFile(const std::string& full) {
       fd->width = static_cast<float>(s->w), fd->height = static_cast<float>(s->h);
       SDL_FreeSurface(s);
     }
-    fd->needsRsvg = NeedsRsvg(fd->svg);
   } else {
     fd->bitmap = sdl::ToRGBA32(IMG_Load_RW(sdl::MemoryReader(text->data(), text->size()), 1));
     if (!fd->bitmap) return nullptr;
@@ -152,42 +141,6 @@ std::shared_ptr<FileData> LoadFile(const std::string& full) {
 
 std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
-SDL_Surface* RsvgRender(const std::string& doc, int width, int height) {
-  GError* err = nullptr;
-  RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(doc.data()), doc.size(), &err);
-  if (!h) {
-    if (err) g_error_free(err);
-    return nullptr;
-  }
-  SDL_Surface* out = nullptr;
-  cairo_surface_t* cs = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(cs);
-  RsvgRectangle viewport{0, 0, double(width), double(height)};
-  if (rsvg_handle_render_document(h, cr, &viewport, &err)) {
-    cairo_surface_flush(cs);
-    out = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (out) {
-      const uint8_t* src = cairo_image_surface_get_data(cs);
-      int stride = cairo_image_surface_get_stride(cs);
-      for (int y = 0; y < height; ++y) {
-        const uint32_t* s = reinterpret_cast<const uint32_t*>(src + size_t(y) * size_t(stride));
-        uint8_t* d = static_cast<uint8_t*>(out->pixels) + size_t(y) * size_t(out->pitch);
-        for (int x = 0; x < width; ++x) {
-          uint32_t p = s[x];  // premultiplied ARGB in native order
-          uint8_t a = p >> 24, rr = (p >> 16) & 255, gg = (p >> 8) & 255, bb = p & 255;
-          if (a && a != 255) rr = uint8_t(rr * 255 / a), gg = uint8_t(gg * 255 / a), bb = uint8_t(bb * 255 / a);
-          d[x * 4 + 0] = rr, d[x * 4 + 1] = gg, d[x * 4 + 2] = bb, d[x * 4 + 3] = a;
-        }
-      }
-    }
-  } else if (err) {
-    g_error_free(err);
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(cs);
-  g_object_unref(h);
-  return out;
-}
 }  // namespace
 
 Sprite::Sprite() : uid_(nextUid++) {}
@@ -266,14 +219,12 @@ const std::string& SpriteAssets::SvgSource(const Sprite& sprite) {
 SDL_Surface* SpriteAssets::RasteriseSvg(const Sprite& sprite, int width, int height) {
   auto it = reg().byId.find(sprite.uid());
   if (it == reg().byId.end() || !it->second->vector || width <= 0 || height <= 0) return nullptr;
+  // SDL2_image's rasteriser (nanosvg) on every target: the art keeps to paths, basic shapes and
+  // gradients, which it draws as a browser would.
   const FileData& fd = *it->second;
-  SDL_Surface* s = nullptr;
-  if (!fd.needsRsvg) {
-    SDL_RWops* rw = sdl::MemoryReader(fd.svg.data(), fd.svg.size());
-    s = IMG_LoadSizedSVG_RW(rw, width, height);  // leaves the stream open
-    SDL_RWclose(rw);
-  }
-  if (!s) s = RsvgRender(fd.svg, width, height);
+  SDL_RWops* rw = sdl::MemoryReader(fd.svg.data(), fd.svg.size());
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);  // leaves the stream open
+  SDL_RWclose(rw);
   return sdl::ToRGBA32(s);
 }
 

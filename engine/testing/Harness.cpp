@@ -1,6 +1,7 @@
 #include "engine/testing/Harness.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/audio/Audio.h"
@@ -13,6 +14,20 @@
 #include "engine/platform/http/Http.h"
 
 namespace engine::testing {
+
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
+  if (const char* tz = std::getenv("TZ")) had_ = true, old_ = tz;
+  setenv("TZ", zone, 1);
+  tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (had_)
+    setenv("TZ", old_.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();

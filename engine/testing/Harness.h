@@ -76,6 +76,20 @@ class Harness {
   Vector2 pointer_;
 };
 
+/// The process's time zone set for a test (TZ, as for local dates), the old one put back by the
+/// destructor.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
 /// A fresh temporary directory, removed by the destructor.
 class TempDir {
  public:

@@ -91,7 +91,9 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     float ca = std::cos(a), sa = std::sin(a);
     float t =
         std::min(std::abs(ca) > 1e-6f ? hw / std::abs(ca) : 1e30f, std::abs(sa) > 1e-6f ? hh / std::abs(sa) : 1e30f);
-    return Vector2{c.x + ca * t, c.y + sa * t};
+    // On the rectangle's edge exactly: rounding must not put a point (and its texture
+    // coordinate) outside, which the renderer refuses.
+    return Vector2{std::clamp(c.x + ca * t, r.xMin(), r.xMax()), std::clamp(c.y + sa * t, r.yMin(), r.yMax())};
   };
   auto uvOf = [&](Vector2 p) {
     return Vector2{r.width > 0 ? (p.x - r.x) / r.width : 0, r.height > 0 ? (p.y - r.y) / r.height : 0};

@@ -23,7 +23,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr size_t kHeaderBytes = 16;
-constexpr size_t kMaxFileBytes = 16u << 20;  // far beyond any real store; a bigger file is unreadable
+// The largest image saved: it fits the file's reader (engine::kMaxStoreBytes), and its Base64 (a
+// third larger) fits the settings file beside the other settings. A larger file is damaged.
+constexpr size_t kMaxImageBytes = engine::kMaxStoreBytes / 2;
+// What the payload takes beyond its entries: the braces and the six pool names.
+constexpr size_t kPayloadFrameBytes = 128;
+// The most a number takes in the payload ("-1.1754943508222875e-38", "-2147483648", "-Infinity").
+constexpr size_t kNumberBytes = 24;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -103,30 +109,75 @@ const Json& Member(const Json& record, const char* name) {
 
 template <class Entry, class Fill>
 Json PoolJson(const XPlayerPrefsPool<Entry>& pool, Fill fill) {
-  // Sorted by key, so that the same content always gives the same bytes (and CRC).
+  // Sorted by key, so that the same content always gives the same bytes (and CRC). The keys are
+  // unique, so they are appended as they are (an ordered object's own insertion searches its
+  // members for the key, which made a save quadratic in the number of keys).
   std::vector<const std::pair<const std::string, Entry>*> entries;
+  entries.reserve(pool.size());
   for (auto& e : pool) entries.push_back(&e);
   std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
   Json out = Json::object();
+  auto& members = out.get_ref<Json::object_t&>();
+  members.reserve(entries.size());
   for (auto* e : entries) {
     Json record = {{"Key", e->second.Key}};
     fill(record, e->second);
-    out[e->first] = std::move(record);
+    members.emplace_back(e->first, std::move(record));
   }
   return out;
 }
 
+// What an entry's value fields take in the payload (an upper bound).
+size_t FieldBytes(const UString& e) { return 9 + engine::JsonTextBytes(e.Value); }  // ,"Value":
+size_t FieldBytes(const UFloat&) { return 9 + kNumberBytes; }
+size_t FieldBytes(const UInteger&) { return 9 + kNumberBytes; }
+size_t FieldBytes(const UBoolean&) { return 9 + 5; }
+size_t FieldBytes(const UVector2&) { return 2 * (10 + kNumberBytes); }  // ,"ValueX":
+size_t FieldBytes(const UVector3&) { return 3 * (10 + kNumberBytes); }
+
+// What a pool member takes in the payload: "key":{"Key":"Key",fields}, (an upper bound).
+template <class Entry>
+size_t EntryBytes(const std::string& key, const Entry& e) {
+  return engine::JsonTextBytes(key) + engine::JsonTextBytes(e.Key) + 10 + FieldBytes(e);
+}
+
+template <class Entry>
+size_t PoolBytes(const XPlayerPrefsPool<Entry>& pool) {
+  size_t n = 0;
+  for (auto& [key, e] : pool) n += EntryBytes(key, e);
+  return n;
+}
+
+// Sets the key's entry in the pool and marks the model changed, unless the payload would then be
+// too large to save; `bytes` is what the entries of all pools take.
 template <class Pool, class Value>
-void Put(Pool& pool, const std::string& key, Value set) {
+bool Put(Pool& pool, const std::string& key, size_t& bytes, bool& changed, Value set) {
   auto it = pool.find(key);
+  typename Pool::mapped_type e;
   if (it != pool.end()) {
-    set(it->second);
+    e = it->second;
   } else {
-    typename Pool::mapped_type e;
     e.Key = key;
-    set(e);
-    pool.emplace(key, std::move(e));
   }
+  set(e);
+  const size_t before = it != pool.end() ? EntryBytes(it->first, it->second) : 0;
+  const size_t after = EntryBytes(it != pool.end() ? it->first : key, e);
+  if (kHeaderBytes + kPayloadFrameBytes + bytes - before + after > kMaxImageBytes) return false;
+  bytes = bytes - before + after;
+  if (it != pool.end())
+    it->second = std::move(e);
+  else
+    pool.emplace(key, std::move(e));
+  changed = true;
+  return true;
+}
+
+template <class Pool>
+void Erase(Pool& pool, const std::string& key, size_t& bytes) {
+  auto it = pool.find(key);
+  if (it == pool.end()) return;
+  bytes -= EntryBytes(it->first, it->second);
+  pool.erase(it);
 }
 
 }  // namespace
@@ -188,29 +239,24 @@ engine::Vector3 XPlayerPrefsSaveModel::GetVector3(const std::string& key, engine
   return it == vector3Pool.end() ? d : engine::Vector3{it->second.ValueX, it->second.ValueY, it->second.ValueZ};
 }
 
-void XPlayerPrefsSaveModel::SetInt(const std::string& key, int32_t value) {
-  isChanged = true;
-  Put(intPool, key, [&](UInteger& e) { e.Value = value; });
+bool XPlayerPrefsSaveModel::SetInt(const std::string& key, int32_t value) {
+  return Put(intPool, key, entryBytes, isChanged, [&](UInteger& e) { e.Value = value; });
 }
-void XPlayerPrefsSaveModel::SetString(const std::string& key, const std::string& value) {
-  isChanged = true;
-  Put(strPool, key, [&](UString& e) { e.Value = value; });
+bool XPlayerPrefsSaveModel::SetString(const std::string& key, const std::string& value) {
+  return Put(strPool, key, entryBytes, isChanged, [&](UString& e) { e.Value = value; });
 }
-void XPlayerPrefsSaveModel::SetBool(const std::string& key, bool value) {
-  isChanged = true;
-  Put(boolPool, key, [&](UBoolean& e) { e.Value = value; });
+bool XPlayerPrefsSaveModel::SetBool(const std::string& key, bool value) {
+  return Put(boolPool, key, entryBytes, isChanged, [&](UBoolean& e) { e.Value = value; });
 }
-void XPlayerPrefsSaveModel::SetFloat(const std::string& key, float value) {
-  isChanged = true;
-  Put(floatPool, key, [&](UFloat& e) { e.Value = value; });
+bool XPlayerPrefsSaveModel::SetFloat(const std::string& key, float value) {
+  return Put(floatPool, key, entryBytes, isChanged, [&](UFloat& e) { e.Value = value; });
 }
-void XPlayerPrefsSaveModel::SetVector2(const std::string& key, engine::Vector2 value) {
-  isChanged = true;
-  Put(vector2Pool, key, [&](UVector2& e) { e.ValueX = value.x, e.ValueY = value.y; });
+bool XPlayerPrefsSaveModel::SetVector2(const std::string& key, engine::Vector2 value) {
+  return Put(vector2Pool, key, entryBytes, isChanged, [&](UVector2& e) { e.ValueX = value.x, e.ValueY = value.y; });
 }
-void XPlayerPrefsSaveModel::SetVector3(const std::string& key, engine::Vector3 value) {
-  isChanged = true;
-  Put(vector3Pool, key, [&](UVector3& e) { e.ValueX = value.x, e.ValueY = value.y, e.ValueZ = value.z; });
+bool XPlayerPrefsSaveModel::SetVector3(const std::string& key, engine::Vector3 value) {
+  return Put(vector3Pool, key, entryBytes, isChanged,
+             [&](UVector3& e) { e.ValueX = value.x, e.ValueY = value.y, e.ValueZ = value.z; });
 }
 
 bool XPlayerPrefsSaveModel::HasKey(const std::string& key) const {
@@ -220,12 +266,12 @@ bool XPlayerPrefsSaveModel::HasKey(const std::string& key) const {
 
 void XPlayerPrefsSaveModel::RemoveKey(const std::string& key) {
   isChanged = true;
-  strPool.erase(key);
-  floatPool.erase(key);
-  intPool.erase(key);
-  boolPool.erase(key);
-  vector2Pool.erase(key);
-  vector3Pool.erase(key);
+  Erase(strPool, key, entryBytes);
+  Erase(floatPool, key, entryBytes);
+  Erase(intPool, key, entryBytes);
+  Erase(boolPool, key, entryBytes);
+  Erase(vector2Pool, key, entryBytes);
+  Erase(vector3Pool, key, entryBytes);
 }
 
 void XPlayerPrefsSaveModel::DeleteAll() {
@@ -236,6 +282,7 @@ void XPlayerPrefsSaveModel::DeleteAll() {
   boolPool.clear();
   vector2Pool.clear();
   vector3Pool.clear();
+  entryBytes = 0;
 }
 
 std::string XPlayerPrefsSaveModel::EncodeBase64(std::string_view bytes) { return engine::Base64Encode(bytes); }
@@ -291,14 +338,15 @@ bool XPlayerPrefsSaveModel::TakePools(std::string_view payload, std::string& err
   boolPool = std::move(read.boolPool);
   vector2Pool = std::move(read.vector2Pool);
   vector3Pool = std::move(read.vector3Pool);
+  entryBytes = PoolBytes(strPool) + PoolBytes(floatPool) + PoolBytes(intPool) + PoolBytes(boolPool) +
+               PoolBytes(vector2Pool) + PoolBytes(vector3Pool);
   return true;
 }
 
 void XPlayerPrefsSaveModel::LoadFromData(const std::string& path, const std::string& fileName) {
   std::string file = path + "/" + fileName;
-  std::error_code ec;
-  bool exists = std::filesystem::exists(file, ec);
-  if (!exists && !ec) {
+  engine::StoreFile read = engine::ReadStoreFile(file, engine::kMaxStoreBytes);
+  if (read.state == engine::StoreFile::State::Missing) {
     // No file and no backup is a fresh installation: an empty store. No file beside a backup
     // means the file was lost: starting empty would let the next save overwrite the backup too.
     if (engine::PlayerPrefs::HasKey(fileName + BK_SUFFIX)) {
@@ -308,13 +356,17 @@ void XPlayerPrefsSaveModel::LoadFromData(const std::string& path, const std::str
     }
     return;
   }
-  auto image = exists ? engine::ReadFileBounded(file, kMaxFileBytes) : std::nullopt;
-  if (!image) {
+  if (read.state != engine::StoreFile::State::Read) {
+    // A file beyond the limit is damaged: the next save replaces it. One that cannot be read is
+    // left as it is, and the store saves nothing in this run.
     isLoaded = true;
-    engine::Log::Error("XPlayerPrefs: cannot read " + file + (ec ? ": " + ec.message() : std::string()));
+    fileUnreadable = read.state == engine::StoreFile::State::Unreadable;
+    engine::Log::Error("XPlayerPrefs: cannot read " + file + " (" + read.problem + "); recovering from the backup" +
+                       (fileUnreadable ? "; the file is left as it is and the store is not saved in this run" : ""));
     LoadFromBackup(path, fileName);
     return;
   }
+  std::optional<std::string> image = std::move(read.content);
   if (image->size() < kHeaderBytes) {
     isLoaded = true;
     LoadFromBackup(path, fileName);
@@ -357,7 +409,7 @@ void XPlayerPrefsSaveModel::LoadFromBackup(const std::string&, const std::string
 
 void XPlayerPrefsSaveModel::Save(const std::string& path, const std::string& fileName,
                                  const std::function<void()>& onComplete) {
-  if (!isChanged || inFSWrite) return;
+  if (!isChanged || inFSWrite || fileUnreadable) return;
   isChanged = false;
   savePath = path;
   saveName = fileName;
@@ -378,7 +430,9 @@ void XPlayerPrefsSaveModel::Save(const std::string& path, const std::string& fil
     isChanged = true;
     lastCrc = previousCrc;
   };
-  if (payload.size() > static_cast<size_t>(INT32_MAX)) return fail("XPlayerPrefs: the store is too large to save");
+  if (kHeaderBytes + payload.size() > kMaxImageBytes)
+    return fail("XPlayerPrefs: the store is too large to save (" + std::to_string(kHeaderBytes + payload.size()) +
+                " bytes, at most " + std::to_string(kMaxImageBytes) + ")");
   lastCrc = crc;
   chunkdata.clear();
   chunkdata.append("SAVE").append("DATA");
@@ -386,7 +440,8 @@ void XPlayerPrefsSaveModel::Save(const std::string& path, const std::string& fil
   PutLE32(chunkdata, static_cast<uint32_t>(payload.size()));
   chunkdata.append(payload);
   if (!engine::MakeDirectories(path)) return fail("XPlayerPrefs: cannot create the directory " + path);
-  engine::PlayerPrefs::SetString(fileName + BK_SUFFIX, EncodeBase64(chunkdata));
+  if (!engine::PlayerPrefs::SetString(fileName + BK_SUFFIX, EncodeBase64(chunkdata)))
+    return fail("XPlayerPrefs: the backup does not fit in the settings; the store is not saved");
   engine::PlayerPrefs::Save();
   if (!engine::WriteFileAtomic(path + "/" + fileName, chunkdata)) return fail("");  // it logged why
   inFSWrite = false;
@@ -430,18 +485,22 @@ bool XPlayerPrefs::TrySet(const std::string& key, const char* what, Fn&& set) {
     engine::Log::Error(std::string("XPlayerPrefs.") + what + ": the key is not valid UTF-8");
     return false;
   }
-  set(*saveModel);
-  return true;
+  if (set(*saveModel)) return true;
+  std::string shown = key.size() > 64 ? key.substr(0, 64) + "..." : key;
+  engine::Log::Error(std::string("XPlayerPrefs.") + what + ": the value of " + shown +
+                     " is too large to store (the store saves at most " + std::to_string(kMaxImageBytes) +
+                     " bytes in all); it is not stored");
+  return false;
 }
 
 bool XPlayerPrefs::TrySetInt(const std::string& key, int32_t value) {
-  return TrySet(key, "TrySetInt", [&](XPlayerPrefsSaveModel& m) { m.SetInt(key, value); });
+  return TrySet(key, "TrySetInt", [&](XPlayerPrefsSaveModel& m) { return m.SetInt(key, value); });
 }
 bool XPlayerPrefs::TrySetFloat(const std::string& key, float value) {
-  return TrySet(key, "TrySetFloat", [&](XPlayerPrefsSaveModel& m) { m.SetFloat(key, value); });
+  return TrySet(key, "TrySetFloat", [&](XPlayerPrefsSaveModel& m) { return m.SetFloat(key, value); });
 }
 bool XPlayerPrefs::TrySetBool(const std::string& key, bool value) {
-  return TrySet(key, "TrySetBool", [&](XPlayerPrefsSaveModel& m) { m.SetBool(key, value); });
+  return TrySet(key, "TrySetBool", [&](XPlayerPrefsSaveModel& m) { return m.SetBool(key, value); });
 }
 bool XPlayerPrefs::TrySetString(const std::string& key, const std::string& value) {
   if (!utf8::IsValid(value)) {
@@ -449,13 +508,13 @@ bool XPlayerPrefs::TrySetString(const std::string& key, const std::string& value
     engine::Log::Error("XPlayerPrefs.TrySetString: the value is not valid UTF-8");
     return false;
   }
-  return TrySet(key, "TrySetString", [&](XPlayerPrefsSaveModel& m) { m.SetString(key, value); });
+  return TrySet(key, "TrySetString", [&](XPlayerPrefsSaveModel& m) { return m.SetString(key, value); });
 }
 bool XPlayerPrefs::TrySetVector2(const std::string& key, engine::Vector2 value) {
-  return TrySet(key, "TrySetVector2", [&](XPlayerPrefsSaveModel& m) { m.SetVector2(key, value); });
+  return TrySet(key, "TrySetVector2", [&](XPlayerPrefsSaveModel& m) { return m.SetVector2(key, value); });
 }
 bool XPlayerPrefs::TrySetVector3(const std::string& key, engine::Vector3 value) {
-  return TrySet(key, "TrySetVector3", [&](XPlayerPrefsSaveModel& m) { m.SetVector3(key, value); });
+  return TrySet(key, "TrySetVector3", [&](XPlayerPrefsSaveModel& m) { return m.SetVector3(key, value); });
 }
 
 int32_t XPlayerPrefs::GetInt(const std::string& key, int32_t d) {

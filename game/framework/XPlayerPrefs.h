@@ -9,7 +9,8 @@
 // where the payload is the compact JSON of the pools. The same image, Base64-encoded, goes first
 // to the engine's settings store under "xplayerprefs.sav_bkdata"; then the file
 // "xplayerprefs.sav" is replaced atomically (temporary file, flush, rename), so neither copy can
-// be torn. A short, damaged or unreadable file is recovered from that backup. The file lives in
+// be torn. A short, damaged or unreadable file is recovered from that backup; one that cannot be
+// read at all is left as it is, and the store saves nothing in that run. The file lives in
 // the application's private files directory on Android and in the data directory elsewhere.
 //
 // Main thread only.
@@ -90,12 +91,13 @@ class XPlayerPrefsSaveModel {
   [[nodiscard]] float GetFloat(const std::string& key, float defaultValue) const;
   [[nodiscard]] engine::Vector2 GetVector2(const std::string& key, engine::Vector2 defaultValue) const;
   [[nodiscard]] engine::Vector3 GetVector3(const std::string& key, engine::Vector3 defaultValue) const;
-  void SetInt(const std::string& key, int32_t value);
-  void SetString(const std::string& key, const std::string& value);
-  void SetBool(const std::string& key, bool value);
-  void SetFloat(const std::string& key, float value);
-  void SetVector2(const std::string& key, engine::Vector2 value);
-  void SetVector3(const std::string& key, engine::Vector3 value);
+  /// Store a value; false (nothing changed) when the store would then be too large to save.
+  bool SetInt(const std::string& key, int32_t value);
+  bool SetString(const std::string& key, const std::string& value);
+  bool SetBool(const std::string& key, bool value);
+  bool SetFloat(const std::string& key, float value);
+  bool SetVector2(const std::string& key, engine::Vector2 value);
+  bool SetVector3(const std::string& key, engine::Vector3 value);
   /// Whether any pool holds the key.
   [[nodiscard]] bool HasKey(const std::string& key) const;
   /// Removes the key from every pool.
@@ -107,6 +109,7 @@ class XPlayerPrefsSaveModel {
   /// leaves the store marked changed, so that the next save tries again.
   void Save(const std::string& path, const std::string& fileName, const std::function<void()>& onComplete);
   /// Loads path/fileName, recovering from the backup when the file is short, damaged or unreadable.
+  /// A file that cannot be read is left as it is: the store then saves nothing in this run.
   void LoadFromData(const std::string& path, const std::string& fileName);
 
  private:
@@ -126,12 +129,18 @@ class XPlayerPrefsSaveModel {
   static constexpr const char* BK_SUFFIX = "_bkdata";
   bool inFSWrite = false;
   std::string chunkdata;
+  // The file could not be read (it is left as it is): nothing is saved in this run.
+  bool fileUnreadable = false;
+  // What the entries of all pools take in the payload (an upper bound).
+  size_t entryBytes = 0;
 };
 
 /// The JSON form of the model: the six pools.
 void to_json(nlohmann::ordered_json& j, const XPlayerPrefsSaveModel& model);
 
-/// The store's facade (static members only). Every operation loads the store first if needed.
+/// The store's facade (static members only). Every operation loads the store first if needed. A
+/// value that would make the store too large to save (its image, and the Base64 of it in the
+/// settings file) is refused with a log line, as a failed set.
 class XPlayerPrefs {
  public:
   /// Makes sure the store is loaded.

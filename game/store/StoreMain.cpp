@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "store/PlayFabManager.h"
 
@@ -70,6 +71,7 @@ void StoreMain::Update() {
         StoreStatus = 0;
         break;
       case 3:
+        if (ThanksShownFrame == Time::frameCount) break;
         SetShown(ThanksMessage, false);
         SetButtonsInteractable(true);
         PlayHelka("Good");
@@ -116,6 +118,7 @@ void StoreMain::Purchased(int n) {
 }
 
 void StoreMain::ThansMessagePut() {
+  ThanksShownFrame = Time::frameCount;
   SetShown(ThanksMessage, true);
   SetButtonsInteractable(false);
   StoreStatus = 3;

@@ -6,6 +6,7 @@
 // A completed purchase is always counted, stored, saved and sent to the cloud, whatever the
 // screen shows at that moment (the package has taken the payment by then); only the thank-you
 // message, and so the heroine's happy animation, waits until the screen is back to browsing.
+// The message closes on a press made while it is shown, so every purchase shows its thanks.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ class StoreMain : public engine::Component {
   HelkaStatus Rstatus = HelkaStatus::WAIT;
   /// A completed purchase whose thank-you message waits for the screen to return to browsing.
   bool ThanksPending = false;
+  /// The frame in which the thank-you message was shown: that frame's press was made before the
+  /// message appeared (on the purchase sheet whose click completed the purchase), so it does
+  /// not close it.
+  long long ThanksShownFrame = -1;
 
   void Start() override;
   void Update() override;

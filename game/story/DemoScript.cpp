@@ -212,7 +212,7 @@ void DemoScript::Update() {
 void DemoScript::ContinueButtons(bool pressed) {
   if (CountDownStatus == 0) {
     ContinueTime += Time::deltaTime;
-    if (ContinueTime >= 10.0f) {
+    if (ContinueTime >= kContinueSeconds) {
       CountDownStatus = 1;
       if (ContinueBtn) ContinueBtn->SetActive(false);
     }

@@ -22,6 +22,8 @@ class DemoScript : public engine::Component, public ScriptTextBuffers {
   static constexpr size_t kKeyBytes = 128;
   /// Typing states.
   static constexpr int kTyping = 0, kWaiting = 1, kPageEnd = 2, kHurry = 3, kExit = 9;
+  /// Seconds the continue scene offers its continue button.
+  static constexpr float kContinueSeconds = 10.0f;
 
   // Scene flow.
   engine::Ref<PublicValeSc> Pvc;

@@ -9,6 +9,7 @@
 
 extern const char kScriptDataCVTable[];
 extern const char kScriptDataSystemCVTable[];
+extern const char kSceneTextCVTable[];
 
 namespace {
 
@@ -50,6 +51,13 @@ void FillFromTable(ScriptData* rows, size_t N, std::string_view table) {
   }
 }
 
+// The text of the first row with that key in the current language; empty when none.
+std::string TextOf(const ScriptData* rows, size_t N, const std::string& key) {
+  for (size_t i = 0; i < N; ++i)
+    if (rows[i].ScriptID_Name == key) return Utf8RoundTrip(rows[i].ScriptBody[CurrentLanguageColumn()]);
+  return "";
+}
+
 }  // namespace
 
 void ScriptDataCV::Init() { FillFromTable(ScData.data(), ScData.size(), kScriptDataCVTable); }
@@ -62,11 +70,11 @@ int CurrentLanguageColumn() {
   return state ? state->LanguageColumn() : 1;
 }
 
-std::string ScriptDataSystemCV::Get(const std::string& key) {
-  for (auto& row : ScData)
-    if (row.ScriptID_Name == key) return Utf8RoundTrip(row.ScriptBody[CurrentLanguageColumn()]);
-  return "";
-}
+std::string ScriptDataSystemCV::Get(const std::string& key) { return TextOf(ScData.data(), ScData.size(), key); }
+
+void SceneTextCV::Init() { FillFromTable(ScData.data(), ScData.size(), kSceneTextCVTable); }
+
+std::string SceneTextCV::Get(const std::string& key) { return TextOf(ScData.data(), ScData.size(), key); }
 
 std::string Utf8RoundTrip(const std::string& text) {
   namespace utf8 = com::zorbel::vornaks::utf8;

@@ -1,5 +1,6 @@
 #pragma once
-// The two text tables: story scripts and system texts, one row per key, one column per language.
+// The text tables: story scripts, system texts and the scenes' marks, one row per key, one column
+// per language.
 #include <array>
 #include <string>
 
@@ -23,6 +24,19 @@ class ScriptDataCV {
 class ScriptDataSystemCV {
  public:
   static constexpr int kRows = 105;
+  static inline std::array<ScriptData, kRows> ScData;
+  /// Rebuilds every row from the compiled table.
+  static void Init();
+  /// The text of the first row with that key in the current language; empty when none.
+  static std::string Get(const std::string& key);
+};
+
+/// Texts of the scenes' own that no rule of the game looks up (the duel's "blocked" mark, the
+/// words and date patterns of the phone's screens as the game draws them): the same rows and
+/// language columns as the system table, in a table of their own.
+class SceneTextCV {
+ public:
+  static constexpr int kRows = 16;
   static inline std::array<ScriptData, kRows> ScData;
   /// Rebuilds every row from the compiled table.
   static void Init();

@@ -2,7 +2,7 @@
 # string constant in a generated source. Editing a table re-runs the generation.
 set(VELMORA_TABLE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VELMORA_TABLE_OUT ${CMAKE_BINARY_DIR}/generated/ScriptTables.cpp)
-set(_tables ScriptDataCV ScriptDataSystemCV)
+set(_tables ScriptDataCV ScriptDataSystemCV SceneTextCV)
 set(_body "// Generated from game/story/*.tsv by the build; do not edit.\n")
 foreach(t ${_tables})
   set(_file ${VELMORA_TABLE_DIR}/${t}.tsv)

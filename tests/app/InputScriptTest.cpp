@@ -16,17 +16,19 @@ TEST(InputScriptParse, AcceptsEveryStepAndRejectsBadLines) {
   std::string error;
   auto steps = velmora::ParseInputScript(
       "wait 3\nwait-scene TitleScene\nwait-object Start_BTN # comment\n\ndown 1 2\nmove -3.5 4\nup\n"
-      "tap Start_BTN\nswipe 0 0 100 -50 6\nkey escape\n",
+      "tap Start_BTN\nswipe 0 0 100 -50 6\nkey escape\nwait-gone HelpPanel\n",
       error);
   ASSERT_TRUE(steps) << error;
-  ASSERT_EQ(steps->size(), 9u) << "blank lines and comments are no steps";
+  ASSERT_EQ(steps->size(), 10u) << "blank lines and comments are no steps";
   EXPECT_EQ((*steps)[8].kind, velmora::InputStep::Kind::Key);
+  EXPECT_EQ((*steps)[9].kind, velmora::InputStep::Kind::WaitGone);
+  EXPECT_EQ((*steps)[9].name, "HelpPanel");
   EXPECT_EQ((*steps)[2].name, "Start_BTN");
   EXPECT_EQ((*steps)[4].x1, -3.5f);
   EXPECT_EQ((*steps)[7].frames, 6);
   EXPECT_EQ((*steps)[7].line, 9);
-  const char* bad[] = {"jump 1", "wait",   "wait -1",  "down 1", "swipe 0 0 1 1 0",
-                       "tap",    "up now", "move a b", "key",    "key q"};
+  const char* bad[] = {"jump 1", "wait",     "wait -1", "down 1", "swipe 0 0 1 1 0", "tap",
+                       "up now", "move a b", "key",     "key q",  "wait-gone",       "wait-gone A B"};
   for (const char* line : bad) {
     EXPECT_FALSE(velmora::ParseInputScript(std::string("wait 1\n") + line, error)) << line;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
@@ -97,6 +99,27 @@ TEST(InputScriptPlay, TapPressesOnTheObjectAndSwipeMovesInEqualSteps) {
   EXPECT_TRUE(player.finished());
   EXPECT_EQ(log->events, (std::vector<std::string>{"4 down@200,-300", "5 up@200,-300", "6 down@-100,0", "7 held@-50,0",
                                                    "8 held@0,0", "9 held@50,0", "10 held@100,0", "11 up@100,0"}));
+}
+
+TEST(InputScriptPlay, WaitGoneHoldsTheNextStepsUntilTheObjectIsHiddenOrDestroyed) {
+  engine::testing::Harness h;
+  auto* log = GameObject::Create("log")->AddComponent<PointerLog>();
+  GameObject* panel = GameObject::Create("Panel");
+  std::string error;
+  auto steps = velmora::ParseInputScript("wait-gone Panel\ndown 10 20\nup\nwait-gone Panel\n", error);
+  ASSERT_TRUE(steps) << error;
+  velmora::InputPlayer player(std::move(*steps));
+  Play(h, player, 3);
+  EXPECT_TRUE(log->events.empty()) << "the panel is still there";
+  panel->SetActive(false);
+  Play(h, player, 2);
+  EXPECT_EQ(log->events.size(), 2u) << "hidden counts as gone";
+  panel->SetActive(true);
+  Play(h, player, 3);
+  EXPECT_FALSE(player.finished());
+  Destroy(panel);
+  Play(h, player, 2);
+  EXPECT_TRUE(player.finished());
 }
 
 TEST(InputScriptPlay, AStepOfTheLargestFrameCountKeepsRunning) {

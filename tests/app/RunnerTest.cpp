@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +179,27 @@ TEST_F(RunnerTest, UntilSceneStopsOnceTheSceneIsActive) {
   auto r = RunVelmora(common() + " --until-scene StartUp");
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_EQ(ReadJsonLines(trace()).back()["scene"], "StartUp");
+}
+
+// One game at a time on a data directory: while another process holds it (here the test, as a
+// running game would), a start in a window or headless says so and stops before writing anything.
+TEST_F(RunnerTest, ASecondGameOnTheSameDataDirectoryStopsWithoutWriting) {
+  const std::string data = dir.path() + "/data";
+  std::filesystem::create_directories(data);
+  int fd = ::open((data + "/velmora.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  for (const std::string mode : {"--headless", ""}) {
+    auto r = RunVelmora(mode + " --data-dir " + data + " --lang en --frames 30");
+    EXPECT_NE(r.code, 0) << mode << ": " << r.output;
+    EXPECT_NE(r.output.find("velmora: the game is already running on " + data), std::string::npos)
+        << mode << ": " << r.output;
+    EXPECT_FALSE(std::filesystem::exists(data + "/settings.json")) << mode << ": the other game's stores are untouched";
+  }
+  ::close(fd);  // that game has ended: the next start plays
+  auto r = RunVelmora("--headless --data-dir " + data + " --lang en --frames 30");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(data + "/settings.json"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Both stores under a full disk, a read-only data directory and a data directory that is missing
 // at start or vanishes while the game runs: the game keeps running, logs the failure, retries at
-// the next save, and nothing saved before is lost.
+// the next save, and nothing saved before is lost. Every store of the data directory when it
+// cannot be read (a failing read, a directory or a named pipe in its place): the game starts
+// without waiting, leaves it as it is and writes nothing over it in that run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,15 +10,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Base64.h"
+#include "engine/platform/LocalLeaderboard.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/mobile/GameServices.h"
 #include "tests/game/framework/FrameworkTestSupport.h"
 
 using com::zorbel::vornaks::XPlayerPrefs;
@@ -237,5 +246,163 @@ TEST_F(Faults, DataDirectoryThatCannotBeMadeAgainFailsEverySaveUntilItCan) {
   EXPECT_EQ(Saved(), 2);
   ExpectRestartReads(2);
 }
+
+// A named pipe where a store should be. Reading a pipe that nobody writes blocks for ever; if a
+// reader is still waiting after a long while, the guard opens the writing end to let it go on, so
+// that a hang shows as a failure instead of stopping the suite.
+class PipeGuard {
+ public:
+  explicit PipeGuard(std::string path) : path_(std::move(path)) {
+    EXPECT_EQ(::mkfifo(path_.c_str(), 0644), 0) << std::strerror(errno);
+    thread_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      if (cv_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) return;
+      while (!done_) {
+        int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO while nobody waits to read
+        if (fd >= 0) ::close(fd), released_ = true;
+        cv_.wait_for(lock, std::chrono::milliseconds(50));
+      }
+    });
+  }
+  ~PipeGuard() { (void)Stop(); }
+  // Ends the guard; true when it had to let a waiting reader go.
+  bool Stop() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+      }
+      cv_.notify_all();
+      thread_.join();
+    }
+    return released_;
+  }
+
+ private:
+  std::string path_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  bool released_ = false;
+  std::thread thread_;
+};
+
+enum class Obstacle { ReadFailsEIO, ReadFailsEACCES, Directory, NamedPipe };
+
+struct ReadCase {
+  const char* store;
+  Obstacle obstacle;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.store << "/" << static_cast<int>(c.obstacle); }
+
+class ReadFaults : public Faults, public ::testing::WithParamInterface<ReadCase> {
+ protected:
+  void TearDown() override {
+    engine::InjectReadFault(Path(), 0);
+    engine::GameServices::Reset();
+    Faults::TearDown();
+  }
+  std::string Path() const { return data + "/" + GetParam().store; }
+  bool Is(const char* store) const { return std::string(GetParam().store) == store; }
+  // What every store holds, as a run reads it.
+  struct Values {
+    int settings = -1, prefs = -1;
+    std::vector<int64_t> scores;
+    std::string player;
+  };
+  Values Read() {
+    Values v;
+    v.settings = PlayerPrefs::GetInt("a", -1);
+    v.prefs = XPlayerPrefs::GetInt("k", -1);
+    v.scores = engine::Leaderboard::Scores("Score");
+    engine::GameServices::Reset();
+    engine::GameServices::Initialize();
+    h().Step(2);
+    v.player = engine::GameServices::PlayerId();
+    return v;
+  }
+  // A run that writes every store.
+  void WriteAll(int value) {
+    SaveBoth(value);
+    engine::Leaderboard::ReportScore(100 * value, "Score");
+    h().Step(120);
+    h().engine().BroadcastQuit();
+  }
+};
+
+TEST_P(ReadFaults, AStoreThatCannotBeReadIsLeftAsItIsAndNothingIsWrittenOverItInThatRun) {
+  const ReadCase& c = GetParam();
+  WriteAll(1);
+  const Values first = Read();
+  ASSERT_EQ(first.settings, 1);
+  ASSERT_EQ(first.prefs, 1);
+  ASSERT_EQ(first.scores, std::vector<int64_t>{100});
+  ASSERT_FALSE(first.player.empty());
+  const std::string before = Slurp(Path());
+
+  std::unique_ptr<PipeGuard> pipe;
+  switch (c.obstacle) {
+    case Obstacle::ReadFailsEIO: engine::InjectReadFault(Path(), EIO); break;
+    case Obstacle::ReadFailsEACCES: engine::InjectReadFault(Path(), EACCES); break;
+    case Obstacle::Directory:
+      fs::remove(Path());
+      fs::create_directory(Path());
+      break;
+    case Obstacle::NamedPipe:
+      fs::remove(Path());
+      pipe = std::make_unique<PipeGuard>(Path());
+      break;
+  }
+  Restart();
+  const Values during = Read();
+  WriteAll(2);
+  if (pipe) {
+    EXPECT_FALSE(pipe->Stop()) << "the game waited on the pipe";
+  }
+  EXPECT_TRUE(h().HasLog("cannot read " + Path())) << "the log says why";
+  EXPECT_FALSE(fs::exists(Path() + ".bad")) << "a file that was not read is not damaged";
+  if (c.obstacle == Obstacle::Directory) {
+    EXPECT_TRUE(fs::is_directory(Path()));
+  }
+  if (c.obstacle == Obstacle::NamedPipe) {
+    EXPECT_TRUE(fs::is_fifo(Path()));
+  }
+  // The unreadable store starts empty, except the preference store, which has its backup.
+  EXPECT_EQ(during.settings, Is("settings.json") ? -1 : 1);
+  EXPECT_EQ(during.prefs, 1);
+  EXPECT_EQ(during.scores.empty(), Is("leaderboard.json"));
+  EXPECT_EQ(during.player.empty(), Is("game_services.json")) << "no new profile over the old one";
+  if (c.obstacle == Obstacle::Directory || c.obstacle == Obstacle::NamedPipe) return;
+
+  EXPECT_EQ(Slurp(Path()), before) << "the file is left as it is";
+  engine::InjectReadFault(Path(), 0);
+  Restart();
+  const Values after = Read();  // the store that failed holds what it held; the others were written
+  EXPECT_EQ(after.settings, Is("settings.json") ? 1 : 2);
+  EXPECT_EQ(after.prefs, Is("xplayerprefs.sav") ? 1 : 2);
+  const std::vector<int64_t> scores =
+      Is("leaderboard.json") ? std::vector<int64_t>{100} : std::vector<int64_t>{200, 100};
+  EXPECT_EQ(after.scores, scores);
+  EXPECT_EQ(after.player, first.player);
+}
+
+std::vector<ReadCase> AllReadCases() {
+  std::vector<ReadCase> cases;
+  for (const char* store : {"settings.json", "xplayerprefs.sav", "leaderboard.json", "game_services.json"})
+    for (Obstacle o : {Obstacle::ReadFailsEIO, Obstacle::ReadFailsEACCES, Obstacle::Directory, Obstacle::NamedPipe})
+      cases.push_back({store, o});
+  return cases;
+}
+
+std::string ReadCaseName(const ::testing::TestParamInfo<ReadCase>& info) {
+  static const char* kKinds[] = {"ReadFailsEIO", "ReadFailsEACCES", "Directory", "NamedPipe"};
+  std::string name;
+  for (const char* p = info.param.store; *p; ++p)
+    if (std::isalnum(static_cast<unsigned char>(*p))) name.push_back(*p);
+  return name + "_" + kKinds[static_cast<int>(info.param.obstacle)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ReadFaults, ::testing::ValuesIn(AllReadCases()), ReadCaseName);
 
 }  // namespace

@@ -160,7 +160,9 @@ const ReaderCase kReaders[] = {
        t.PassRequestDelay();
        t.h().Step(2);
        EXPECT_TRUE(owned.empty()) << "the inventory does not read: nothing is owned";
-       EXPECT_TRUE(t.h().HasLog("[HostBridge] the payment inventory does not read; starting empty"));
+       EXPECT_TRUE(t.h().HasLog("[HostBridge]: " + t.data +
+                                "/vornaks_payment_inventory.json is damaged (not a JSON object); kept as "
+                                "vornaks_payment_inventory.json.bad, starting empty"));
      }},
     {"CloudAnswer",
      [](DeepJson& t) {
@@ -198,7 +200,9 @@ const ReaderCase kReaders[] = {
        t.StartWith({{"leaderboard.json", Document(R"({"Score":[9],"x":)")}});
        engine::Leaderboard::ReportScore(5, "Score");
        EXPECT_EQ(engine::Leaderboard::Scores("Score"), std::vector<int64_t>{5}) << "a new board";
-       EXPECT_TRUE(t.h().HasLog("leaderboard: " + t.data + "/leaderboard.json is damaged; starting a new one"));
+       EXPECT_TRUE(t.h().HasLog(
+           "leaderboard: " + t.data +
+           "/leaderboard.json is damaged (not a JSON object); kept as leaderboard.json.bad, starting empty"));
      }},
     {"GameServicesProfile",
      [](DeepJson& t) {
@@ -213,7 +217,9 @@ const ReaderCase kReaders[] = {
      [](DeepJson& t) {
        t.StartWith({{"review.json", Document(R"({"disabled":true,"x":)", "}", deepjson::kSmallFileLevels)}});
        EXPECT_FALSE(engine::Review::IsDisabled()) << "read as never asked";
-       EXPECT_TRUE(t.h().HasLog("Review: " + t.data + "/review.json is damaged; starting afresh"));
+       EXPECT_TRUE(
+           t.h().HasLog("Review: " + t.data +
+                        "/review.json is damaged (not a JSON object); kept as review.json.bad, starting empty"));
      }},
     {"PurchaseReceipts",
      [](DeepJson& t) {

@@ -474,9 +474,10 @@ def heroine_clips():
         c.pose(length, "out", **dict(COCKED, head_rot=0, x=0))
         clips.append(c)
 
-    # Hit: her head snaps to the right, her body rocks; a critical knocks her further.
-    for name, length, turn, shove in [("P_Damage", 0.6, -16, 30), ("P_DamageC", 0.8, -28, 60)]:
-        c = heroine(name, length)
+    # Hit: her head snaps to the right, her body rocks and the screen gives a short shake; a
+    # critical knocks her further.
+    for name, length, turn, shove, shake in [("P_Damage", 0.6, -16, 30, 16), ("P_DamageC", 0.8, -28, 60, 30)]:
+        c = heroine(name, length).event(0, "ScreenShake", shake)
         c.pose(0.06, "out", head_rot=turn, head_x=245 + shove, x=shove / 2, rot=-3, **REST_ARMS)
         c.pose(0.2, "out", head_rot=turn * 0.7, x=shove / 3)
         c.pose(length, "back", head_rot=0, head_x=245, x=0, rot=0)

@@ -97,7 +97,8 @@ for n, (x0, x1) in [(1, (260, -260)), (2, (-220, 220))]:
     clips.append(clip("guide%d_end" % n, 0.4, [track("", "scale.x", ease([[0, 1], [0.4, 0]], kind="in")),
                                                track("", "scale.y", [[0, 1], [0.1, 1.1], [0.4, 1]])]))
 
-# The battle messages. Each shows one word on its burst; the burst turns slowly behind it.
+# The battle messages. Each shows one word on its burst; the burst sways a little behind it
+# (never so far that the word leaves its light heart).
 WORDS = ["Battle", "Win", "Lose", "Rush", "Finish"]
 
 
@@ -108,12 +109,12 @@ def message(name, length, word, body, stays=False, events=None):
 
 clips.append(message("Start", 1.6, "Battle",
                      pop("Battle", 0, 1.25) + [track("Battle", "rotation.z", ease([[0, -12], [0.3, 4], [0.45, 0]])),
-                                               track("Battle/Burst", "rotation.z", [[0, 0], [1.6, 12]]),
+                                               track("Battle/Burst", "rotation.z", ease([[0, 0], [0.8, 3], [1.6, 0]], kind="inout")),
                                                track("Battle/Burst", "color.a", [[0, 1], [1.3, 1], [1.6, 0]]),
                                                track("Battle/Text", "color.a", [[0, 1], [1.3, 1], [1.6, 0]])],
                      events=[(0, "SetSE", 8)]))
 clips.append(message("Win", 2.0, "Win",
-                     pop("Win", 0, 1.3, 0.4) + [track("Win/Burst", "rotation.z", [[0, 0], [2.0, 30]]),
+                     pop("Win", 0, 1.3, 0.4) + [track("Win/Burst", "rotation.z", ease([[0, 0], [1.0, -3], [2.0, 0]], kind="inout")),
                                                 track("Win/Burst", "color.a", [[0, 1]]), track("Win/Text", "color.a", [[0, 1]]),
                                                 track("Win", "position.y", [[0, 0], [1.0, 14], [2.0, 0]])], stays=True))
 clips.append(message("Lose", 2.0, "Lose",
@@ -123,14 +124,14 @@ clips.append(message("Lose", 2.0, "Lose",
                       track("Lose/Burst", "color.a", [[0, 1]]), track("Lose/Text", "color.a", [[0, 1]])], stays=True))
 clips.append(message("RashStart", 1.0, "Rush",
                      pop("Rush", 0, 1.35, 0.25) + [track("Rush", "position.x", [[0.25, 0], [0.3, 12], [0.35, -12], [0.4, 8], [0.45, 0]]),
-                                                   track("Rush/Burst", "rotation.z", [[0, 0], [1.0, 40]]),
+                                                   track("Rush/Burst", "rotation.z", ease([[0, 0], [0.5, 4], [1.0, 0]], kind="inout")),
                                                    track("Rush/Burst", "color.a", [[0, 1], [0.8, 1], [1.0, 0]]),
                                                    track("Rush/Text", "color.a", [[0, 1], [0.8, 1], [1.0, 0]])],
                      events=[(0, "SetSE", 9)]))
 clips.append(message("RashFinish", 1.2, "Finish",
                      [track("Finish", "scale.x", ease([[0, 2.6], [0.2, 0.92], [0.3, 1]])),
                       track("Finish", "scale.y", ease([[0, 2.6], [0.2, 0.92], [0.3, 1]])),
-                      track("Finish/Burst", "rotation.z", [[0, 0], [1.2, -20]]),
+                      track("Finish/Burst", "rotation.z", ease([[0, 0], [0.6, -3], [1.2, 0]], kind="inout")),
                       track("Finish/Burst", "color.a", [[0, 0], [0.15, 1], [1.0, 1], [1.2, 0]]),
                       track("Finish/Text", "color.a", [[0, 0], [0.15, 1], [1.0, 1], [1.2, 0]])],
                      events=[(0.18, "SetSE", 9)]))
@@ -168,9 +169,47 @@ clips.append(clip("BG_rushWait", 0.8, [track("Rush", "color.a", [[0, 1], [0.4, 0
 clips.append(clip("BG_rushOff", 0.5, [track("Rush", "color.a", [[0, 1], [0.5, 0]])] +
                   colour("BG", [[0, DIM], [0.5, (1, 1, 1)]])))
 
-# The controllers, unchanged in their states and defaults.
+# The heroine's side of a blow: a landed slap flashes the screen's edges red and leaves a smack
+# over her head (harder and longer for a critical); a blocked strike pops the blue "blocked"
+# plate between the fighters (its resting height is BLOCKED_Y, as the battle scene places it),
+# which rises a little and fades.
+BLOCKED_Y = -360
+
+
+def landed(name, length, flash, pop):
+    return clip(name, length, [
+        track("Flash", "color.a", [[0, 0], [0.04, flash], [0.12, flash], [length, 0]]),
+        track("Impact", "active", [[0, 1], [length, 0]]),
+        track("Impact", "scale.x", ease([[0, 0.3], [0.1, pop], [0.2, 1]])),
+        track("Impact", "scale.y", ease([[0, 0.3], [0.1, pop], [0.2, 1]])),
+        track("Impact", "rotation.z", ease([[0, -20], [0.2, 0], [length, 8]])),
+        track("Impact", "color.a", [[0, 1], [length * 0.6, 1], [length, 0]]),
+        track("Blocked", "active", [[0, 0]])])
+
+
+clips.append(clip("MarksIdle", 1.0, [track("Flash", "color.a", [[0, 0]]), track("Impact", "active", [[0, 0]]),
+                                     track("Blocked", "active", [[0, 0]])]))
+clips.append(landed("Landed", 0.5, 0.8, 1.15))
+clips.append(landed("LandedCritical", 0.75, 1.0, 1.4))
+clips.append(clip("Blocked", 0.9, [
+    track("Flash", "color.a", [[0, 0]]), track("Impact", "active", [[0, 0]]),
+    track("Blocked", "active", [[0, 1], [0.9, 0]]),
+    track("Blocked", "scale.x", ease([[0, 0.2], [0.12, 1.2], [0.24, 1]])),
+    track("Blocked", "scale.y", ease([[0, 0.2], [0.12, 1.2], [0.24, 1]])),
+    track("Blocked", "rotation.z", ease([[0, 10], [0.24, -3], [0.4, 0]])),
+    track("Blocked", "position.y", [[0, BLOCKED_Y]] + ease([[0.24, BLOCKED_Y], [0.9, BLOCKED_Y + 26]])),
+    track("Blocked/Plate", "color.a", [[0, 1], [0.65, 1], [0.9, 0]]),
+    track("Blocked/Text", "color.a", [[0, 1], [0.65, 1], [0.9, 0]])]))
+
+# The controllers, unchanged in their states and defaults; those of pieces added since are
+# added once.
 with open(OUT) as f:
     controllers = json.load(f)["controllers"]
+ADDED = [{"name": "HudBlowMarks", "layers": [{"name": "Base", "default": "MarksIdle", "states": [
+    {"name": n, "clip": n} for n in ("MarksIdle", "Landed", "LandedCritical", "Blocked")]}]}]
+for extra in ADDED:
+    if extra["name"] not in {c["name"] for c in controllers}:
+        controllers.append(extra)
 names = {c["name"] for c in clips}
 for ctrl in controllers:
     for layer in ctrl["layers"]:

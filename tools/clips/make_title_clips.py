@@ -2,9 +2,9 @@
 """Writes the title's and the logo scenes' clips: assets/anim/title.json and the start-up logo
 in assets/anim/core.json.
 
-The title's intro (TitleDemo) brings the town up, drops the logo in with a squash, lets the
-rivals pop up one by one behind the heroine, who rises and winks, then slides the menu in; it
-starts the title's music. The steady loop (TitleFix) sets everything the intro moves, since a
+The title's intro (TitleDemo) brings the town up, drops the logo in with a squash, slides the
+menu up with the heroine standing behind its Start button, lets the rivals pop up one by one
+behind her, and she waves and winks; it starts the title's music. The steady loop (TitleFix) sets everything the intro moves, since a
 tap during the intro jumps straight to it. The logo clips keep their lengths: the logo scenes
 wait for them to end.
 
@@ -44,7 +44,12 @@ def both(path, keys):
 # The people of the title's stage: path, resting place and scale, and when each pops up.
 PEOPLE = [("Stage/Rival5", 0, 80, 0.4, 1.55), ("Stage/Rival2", -250, -70, 0.36, 1.0), ("Stage/Rival4", 250, -70, 0.36, 1.15),
           ("Stage/Rival1", -440, -140, 0.36, 1.25), ("Stage/Rival3", 440, -140, 0.36, 1.4)]
-HEROINE = ("Stage/Heroine", 0, -120, 0.56)
+# She stands so that the cut of her body hides behind the Start button (the menu's button spans
+# -495 to -345 at rest; her body ends 392 below her head's centre at this scale).
+HEROINE = ("Stage/Heroine", 0, -90, 0.56)
+# In the intro she rises with the menu on the same curve, so that her cut stays behind the button
+# all the way up; both start below the screen.
+RISE_FROM, RISE_AT, RISE_END = -1150, 0.5, 1.3
 
 demo = []
 demo += both("Stage/Sky", ease([[0, 1.12], [1.2, 1.0]]))
@@ -53,7 +58,8 @@ demo += both("Logo", ease([[0, 0.0], [0.35, 0.0], [0.65, 1.18], [0.9, 1.0]], "ou
 for path, x, y, s, t in PEOPLE:
     demo.append(tr(path, "position.y", [[0, y - 1300], [t, y - 1300]] + ease([[t, y - 1300], [t + 0.3, y]], "back")[1:]))
     demo += both(path, [[0, s], [t + 0.3, s], [t + 0.38, s * 1.06], [t + 0.48, s]])
-demo.append(tr(HEROINE[0], "position.y", [[0, -1500], [0.5, -1500]] + ease([[0.5, -1500], [1.0, HEROINE[2]]], "back")[1:]))
+demo.append(tr(HEROINE[0], "position.y", [[0, HEROINE[2] + RISE_FROM], [RISE_AT, HEROINE[2] + RISE_FROM]] +
+               ease([[RISE_AT, HEROINE[2] + RISE_FROM], [RISE_END, HEROINE[2]]], "back")[1:]))
 demo += both(HEROINE[0], [[0, HEROINE[3]]])
 demo.append(tr(HEROINE[0] + "/ArmR", "rotation.z", [[0, -8], [1.6, -8]] + ease([[1.6, -8], [1.9, -165]], "back")[1:]))
 demo.append(tr(HEROINE[0] + "/Head", "rotation.z", [[0, 0], [1.6, 0], [1.9, 6]]))
@@ -61,7 +67,7 @@ demo.append(tr(HEROINE[0] + "/Head/Eyes", "sprite", [[0, "battle/rival_eyes_norm
 demo.append(tr(HEROINE[0] + "/Head/Mouth", "sprite", [[0, "battle/rival_mouth_normal"], [1.9, "battle/rival_mouth_smile"]]))
 for path, *_ in PEOPLE:
     demo.append(tr(path + "/Head/Eyes", "sprite", [[0, "battle/rival_eyes_smug"]]))
-demo.append(tr("Menu", "position.y", [[0, -700], [1.3, -700]] + ease([[1.3, -700], [2.1, 0]], "back")[1:]))
+demo.append(tr("Menu", "position.y", [[0, RISE_FROM], [RISE_AT, RISE_FROM]] + ease([[RISE_AT, RISE_FROM], [RISE_END, 0]], "back")[1:]))
 demo += both("Menu/Start_BTN", [[0, 1]])
 title_demo = {"name": "TitleDemo", "length": 2.4, "loop": False, "tracks": demo,
               "events": [{"time": 0, "function": "SetBGMLoop", "argument": "0"}]}

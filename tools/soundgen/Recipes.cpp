@@ -205,11 +205,14 @@ bool Counter(Buffer& out, std::string&) {
   return true;
 }
 
-// Battle effect 4: a strike caught on the guard.
+// Battle effect 4: a strike caught on the guard: a bright clack of hand on forearm and a short
+// ringing "ting" on top, nothing like the low, heavy thump of a blow that lands.
 bool Block(Buffer& out, std::string&) {
-  At(out, Crack(350, 0.8, 0.25, 20, 97), 0, 1.2f);
-  At(out, Crack(1300, 6, 0.12, 35, 101), 0, 0.8f);
-  At(out, Glide(220, 160, 0.1, 25), 0, 0.4f);
+  At(out, Crack(1900, 2.5, 0.05, 70, 97), 0, 1);
+  At(out, Crack(600, 1.2, 0.05, 60, 101), 0, 0.35f);
+  At(out, Glide(2640, 2600, 0.35, 16), 0.004, 0.55f);
+  At(out, Glide(3960, 3900, 0.25, 24), 0.004, 0.25f);
+  Reverb(out, 0.45f, 0.5f, 0.12f, false);
   return true;
 }
 

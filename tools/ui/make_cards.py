@@ -42,9 +42,10 @@ def card(w, h, band, well):
          f'  <rect x="4" y="4" width="{w - 16}" height="{h - 22}" rx="{r}" fill="{PAPER}" stroke="{INK}" stroke-width="6"/>']
     iw, ih = w - 16, h - 22
     if band:
-        s.append(f'  <clipPath id="c"><rect x="4" y="4" width="{iw}" height="{ih}" rx="{r}"/></clipPath>')
-        s.append(f'  <g clip-path="url(#c)"><rect x="4" y="4" width="{iw}" height="{band}" fill="{ROSE}"/>'
-                 f'<rect x="4" y="{4 + band - 14}" width="{iw}" height="14" fill="{DEEP}"/></g>')
+        # The band fills the paper's top, its corners rounded as the paper's are.
+        s.append(f'  <path d="M4 {4 + band} V{4 + r} A{r} {r} 0 0 1 {4 + r} 4 H{4 + iw - r} A{r} {r} 0 0 1 {4 + iw} {4 + r} '
+                 f'V{4 + band} Z" fill="{ROSE}"/>')
+        s.append(f'  <rect x="4" y="{4 + band - 14}" width="{iw}" height="14" fill="{DEEP}"/>')
         s.append(f'  <line x1="4" y1="{4 + band}" x2="{4 + iw}" y2="{4 + band}" stroke="{INK}" stroke-width="5"/>')
         dots = []
         n = max(4, int(iw / 90))

@@ -13,7 +13,14 @@ namespace {
 using engine::cloud::CloudDatabase;
 
 const char* kUsage =
-    "usage: velmora-cloud [--data-dir DIR | --db FILE] COMMAND [ARGS]\n"
+    "Usage: velmora-cloud [--data-dir DIR | --db FILE] COMMAND [ARGS]\n"
+    "\n"
+    "Options:\n"
+    "  --data-dir DIR                    the game's data directory (default $XDG_DATA_HOME/velmora)\n"
+    "  --db FILE                         the database file (default DIR/cloud.sqlite)\n"
+    "  --help                            this text\n"
+    "\n"
+    "Commands:\n"
     "  accounts                          list the accounts: id, device model, device id, created, last login\n"
     "  user-data ACCOUNT                 list an account's records (ACCOUNT: account id or device id)\n"
     "  set-user ACCOUNT KEY VALUE        set a record (\"override\" included)\n"
@@ -21,6 +28,7 @@ const char* kUsage =
     "  title-data                        list the title data\n"
     "  set-title KEY VALUE               set a title-data value\n"
     "  clear-title KEY                   remove a title-data value (for good: the defaults do not bring it back)\n"
+    "\n"
     "The database is DIR/cloud.sqlite (default DIR: the game's data directory). The game gives a\n"
     "database its default title data (assets/cloud/title_data.json) once, at its first start there,\n"
     "only where no value is set: values set here win.\n";

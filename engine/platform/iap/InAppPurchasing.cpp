@@ -1,5 +1,6 @@
 #include "engine/platform/iap/InAppPurchasing.h"
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DateTime.h"
 #include "engine/platform/mobile/Dialog.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine::iap {
@@ -61,25 +63,36 @@ void DropOrphan() {
   if (onFailed) onFailed(id, PurchaseFailureReason::UserCancelled);
 }
 
-// The title of a catalogue entry: a text, or texts by language tag (the device's language, its
-// primary language, else English, else the first).
-std::string ReadTitle(const nlohmann::json& t) {
-  if (t.is_string()) return t.get<std::string>();
-  if (!t.is_object() || t.empty()) return {};
-  const std::string& tag = Application::systemLanguageTag();
+// The texts of a catalogue entry's title by language tag (a plain text: one without a tag).
+std::map<std::string, std::string> ReadTitles(const nlohmann::json& t) {
+  std::map<std::string, std::string> titles;
+  if (t.is_string()) titles[""] = t.get<std::string>();
+  if (t.is_object())
+    for (auto& [k, v] : t.items())
+      if (v.is_string()) titles[k] = v.get<std::string>();
+  return titles;
+}
+
+// The title in a language: that tag, its primary language, else English, else any.
+std::string PickTitle(const std::map<std::string, std::string>& titles, const std::string& tag) {
   std::string primary = tag.substr(0, tag.find('-'));
-  for (const std::string& key : {tag, primary, std::string("en")})
-    if (auto it = t.find(key); it != t.end() && it->is_string()) return it->get<std::string>();
-  for (auto& [k, v] : t.items())
-    if (v.is_string()) return v.get<std::string>();
-  return {};
+  for (const std::string& key : {tag, primary, std::string("en"), std::string()})
+    if (auto it = titles.find(key); it != titles.end()) return it->second;
+  return titles.empty() ? std::string() : titles.begin()->second;
 }
 
 std::string ReceiptPath() { return Application::persistentDataPath() + "/iap_receipts.jsonl"; }
 
 void RecordReceipt(const Product& p) {
   std::string path = ReceiptPath();
-  std::string text = ReadFileBounded(path, kMaxReceiptBytes).value_or("");
+  StoreFile file = ReadStoreFile(path, kMaxReceiptBytes);
+  if (file.state == StoreFile::State::Unreadable || file.state == StoreFile::State::TooLarge) {
+    // the receipts that could not be read are not written over with this one alone
+    LogUnreadableStore("IAP", path, file.problem);
+    Log::Error("IAP: cannot record the receipt in " + path);
+    return;
+  }
+  std::string text = std::move(file.content);
   nlohmann::ordered_json line = {{"product", p.id}, {"price", p.price}, {"time", DateTime::Now().ToString()}};
   text += line.dump() + "\n";
   MakeDirectories(Application::persistentDataPath());
@@ -105,6 +118,10 @@ void Finish(bool completed) {
 }
 
 }  // namespace
+
+std::string Product::TitleIn(const std::string& tag) const {
+  return tag.empty() || titles.empty() ? title : PickTitle(titles, tag);
+}
 
 const char* FailureReasonName(PurchaseFailureReason reason) {
   switch (reason) {
@@ -150,9 +167,10 @@ bool Catalog::LoadFile(const std::string& path) {
       Log::Warning("IAP: a catalogue entry of " + path + " has no id");
       continue;
     }
-    Product p{e["id"].get<std::string>(), e.contains("title") ? ReadTitle(e["title"]) : std::string(),
-              e.contains("price") && e["price"].is_string() ? e["price"].get<std::string>() : std::string()};
-    Add(std::move(p));
+    auto titles = e.contains("title") ? ReadTitles(e["title"]) : std::map<std::string, std::string>();
+    std::string title = PickTitle(titles, Application::systemLanguageTag());
+    std::string price = e.contains("price") && e["price"].is_string() ? e["price"].get<std::string>() : "";
+    Add(Product{e["id"].get<std::string>(), std::move(title), std::move(price), std::move(titles)});
   }
   return true;
 }
@@ -182,11 +200,20 @@ void Purchasing::Purchase(const std::string& productId, CompleteHandler onComple
 
   GameObject* root = ServiceDialog::MakeOverlay("IapDialog", 950);
   w.dialog = root;
-  Transform* panel = ServiceDialog::MakePanel(root->transform(), "Panel", {0, 0}, {860, 560})->transform();
-  ServiceDialog::MakeLabel(panel, "IapTitle", product->title, {0, 160}, {800, 100}, 50, nullptr);
-  ServiceDialog::MakeLabel(panel, "IapPrice", product->price, {0, 40}, {800, 90}, 56, nullptr);
-  ServiceDialog::MakeButton(panel, "IapOK", "OK", {-190, -160}, {320, 120}, nullptr, [] { Confirm(); });
-  ServiceDialog::MakeButton(panel, "IapCancel", "Cancel", {190, -160}, {320, 120}, nullptr, [] { Cancel(); });
+  constexpr Vector2 kSize{900, 620};
+  DialogCard card{"Panel", DialogKind::Purchase, {0, 0},
+                  kSize,   "IapHeading",         ServiceDialog::Word(DialogWord::PurchaseHeading),
+                  nullptr};
+  Transform* panel = ServiceDialog::Card(root->transform(), card)->transform();
+  ServiceDialog::Label(panel, "IapTitle", product->TitleIn(ServiceDialog::Language()), {0, 100}, {780, 110}, 50,
+                       DialogLabelRole::Body);
+  ServiceDialog::Label(panel, "IapPrice", product->price, {0, -10}, {780, 90}, 60, DialogLabelRole::Figure);
+  ServiceDialog::Action(panel, "IapOK", ServiceDialog::Word(DialogWord::PurchaseConfirm), {-200, -180}, {340, 120},
+                        DialogButtonRole::Confirm, [] { Confirm(); });
+  ServiceDialog::Action(panel, "IapCancel", ServiceDialog::Word(DialogWord::Cancel), {200, -180}, {340, 120},
+                        DialogButtonRole::Dismiss, [] { Cancel(); })
+      ->gameObject()
+      ->AddComponent<BackKey>();
   Log::Info("IAP: confirm the purchase of " + product->id);
   Trace::Emit("iap", {{"product", product->id}, {"outcome", "confirm"}, {"price", product->price}});
 }
@@ -200,9 +227,9 @@ void Purchasing::Confirm() { Finish(true); }
 void Purchasing::Cancel() { Finish(false); }
 
 int Purchasing::ReceiptCount(const std::string& productId) {
-  auto text = ReadFileBounded(ReceiptPath(), kMaxReceiptBytes);
-  if (!text) return 0;
-  std::istringstream in(*text);
+  StoreFile file = ReadStoreFile(ReceiptPath(), kMaxReceiptBytes);
+  if (file.state != StoreFile::State::Read) return 0;
+  std::istringstream in(file.content);
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {

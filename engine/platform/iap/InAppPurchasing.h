@@ -11,6 +11,7 @@
 // IAPButton is the purchase button: placed on an object with a Button, a click buys its product;
 // it writes the product's title and price into its labels when it wakes.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct Product {
   std::string title;
   /// The price as shown ("¥120").
   std::string price;
+  /// The title by language tag, as the catalogue gives it ("" for a title without a tag).
+  std::map<std::string, std::string> titles;
+  /// The title in a language ("ja", "zh-Hant"; its primary language, else English); `title`
+  /// for an empty tag or a product without titles by language.
+  [[nodiscard]] std::string TitleIn(const std::string& tag) const;
 };
 
 /// Why a purchase did not complete.

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/platform/mobile/Dialog.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -92,6 +93,8 @@ void ShowAdvert(AdvertKind kind) {
       Dialog::MakeButton(root->transform(), "AdCloseButton", "Close", {0, -760}, {420, 140}, nullptr, [handle] {
         if (handle) handle->Finish(false);
       });
+  // The back key closes the advert once its close button shows.
+  close->gameObject()->AddComponent<BackKey>();
   close->gameObject()->SetActive(false);
   view->kind = kind;
   view->duration = video ? SimulatedAdSdk::videoSeconds : SimulatedAdSdk::interstitialSeconds;

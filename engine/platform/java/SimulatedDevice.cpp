@@ -184,16 +184,21 @@ std::shared_ptr<Plugin> SecureSettings() {
 
 std::string SimulatedAndroidId() {
   std::string path = Application::persistentDataPath() + "/android_id";
-  if (auto text = ReadFileBounded(path, 64)) {
-    std::string id = text->substr(0, text->find_first_of("\r\n"));
+  StoreFile file = ReadStoreFile(path, 64);
+  if (file.state == StoreFile::State::Read) {
+    std::string id = file.content.substr(0, file.content.find_first_of("\r\n"));
     if (IsAndroidId(id)) return id;
   }
+  // An id that cannot be read is left as it is: this run has one of its own.
+  const bool keep = file.state == StoreFile::State::Unreadable;
+  if (keep) LogUnreadableStore("java", path, file.problem);
   unsigned char bytes[8];
   if (RAND_bytes(bytes, sizeof bytes) != 1) {
     Log::Error("java: the random source failed; the Android id is all zeros");
     std::fill(std::begin(bytes), std::end(bytes), 0);
   }
   std::string id = Hex(bytes, sizeof bytes);
+  if (keep) return id;
   MakeDirectories(Application::persistentDataPath());
   WriteFileAtomic(path, id + "\n");
   return id;

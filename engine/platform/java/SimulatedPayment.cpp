@@ -16,6 +16,7 @@
 #include "engine/platform/java/Java.h"
 #include "engine/platform/java/SimulatedDevice.h"
 #include "engine/platform/mobile/Dialog.h"
+#include "engine/ui/BackKey.h"
 
 namespace engine::java {
 namespace {
@@ -47,6 +48,8 @@ struct PaymentState {
   std::string loadedFrom;
   std::map<std::string, bool> owned;
   long long nextOrder = 1;
+  // The inventory file could not be read: it is left as it is (not written over).
+  bool unreadable = false;
   bool sandbox = false;
   JavaObject bridge;
   struct Pending {
@@ -64,11 +67,19 @@ struct PaymentState {
     loadedFrom = Application::persistentDataPath();
     owned.clear();
     nextOrder = 1;
-    auto text = ReadFileBounded(InventoryPath(), kMaxFileBytes);
-    if (!text) return;
-    auto doc = ParseJson(*text, InventoryPath());
+    unreadable = false;
+    StoreFile file = ReadStoreFile(InventoryPath(), kMaxFileBytes);
+    if (file.state == StoreFile::State::Missing) return;
+    if (file.state == StoreFile::State::Unreadable) {
+      LogUnreadableStore("[HostBridge]", InventoryPath(), file.problem);
+      unreadable = true;
+      return;
+    }
+    auto doc =
+        file.state == StoreFile::State::Read ? ParseJson(file.content, InventoryPath()) : nlohmann::json();
     if (!doc.is_object()) {
-      Log::Warning("[HostBridge] the payment inventory does not read; starting empty");
+      unreadable = !SetDamagedStoreAside("[HostBridge]", InventoryPath(),
+                                         file.state == StoreFile::State::Read ? "not a JSON object" : file.problem);
       return;
     }
     if (auto it = doc.find("owned"); it != doc.end() && it->is_array())
@@ -80,6 +91,7 @@ struct PaymentState {
 
   bool Save() {
     Load();
+    if (unreadable) return false;
     nlohmann::json doc = {{"owned", nlohmann::json::array()}, {"nextOrder", nextOrder}};
     for (const auto& [id, has] : owned)
       if (has) doc["owned"].push_back(id);
@@ -145,9 +157,12 @@ void ShowSheet(const std::shared_ptr<PaymentState>& state, const std::string& pr
   ServiceDialog::MakeButton(panel->transform(), "PaySheetConfirm", "确认支付", {0, -160}, {800, 110}, font, [weak] {
     if (auto s = weak.lock()) CloseSheet(*s, true);
   });
-  ServiceDialog::MakeButton(panel->transform(), "PaySheetCancel", "取消", {0, -290}, {800, 110}, font, [weak] {
-    if (auto s = weak.lock()) CloseSheet(*s, false);
-  });
+  ServiceDialog::MakeButton(panel->transform(), "PaySheetCancel", "取消", {0, -290}, {800, 110}, font,
+                            [weak] {
+                              if (auto s = weak.lock()) CloseSheet(*s, false);
+                            })
+      ->gameObject()
+      ->AddComponent<BackKey>();
   state->sheet = root;
 }
 

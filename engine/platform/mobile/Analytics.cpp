@@ -5,6 +5,7 @@
 #include "engine/core/RecentList.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/AtomicFile.h"
 
 namespace engine {
 namespace {
@@ -30,11 +31,7 @@ void Analytics::Record(const std::string& traceType, const std::string& fileName
                        const nlohmann::ordered_json& record) {
   Trace::Emit(traceType, record);
   std::string path = Application::persistentDataPath() + "/" + fileName;
-  if (std::FILE* f = std::fopen(path.c_str(), "a")) {
-    std::string line = record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
-  }
+  (void)AppendToFile(path, record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
 }
 
 const std::vector<nlohmann::ordered_json>& Analytics::Events() { return events(); }

@@ -39,12 +39,27 @@ bool IsPlayerId(const std::string& id) {
 // The profile's player id, made and stored on first use; empty (with the reason) on failure.
 std::string EnsureProfile(std::string& error) {
   std::string path = ProfilePath();
-  if (auto text = ReadFileBounded(path, 64 * 1024)) {
-    auto j = ParseJson(*text, path);
-    if (j.is_object() && j.contains("playerId") && j["playerId"].is_string() &&
-        IsPlayerId(j["playerId"].get<std::string>()))
-      return j["playerId"].get<std::string>();
-    Log::Warning("GameServices: " + path + " is damaged; making a new profile");
+  // A damaged profile is kept aside for a new one; one that cannot be read is left as it is, since
+  // a new one over it would change the player.
+  StoreFile file = ReadStoreFile(path, 64 * 1024);
+  switch (file.state) {
+    case StoreFile::State::Missing: break;
+    case StoreFile::State::Read: {
+      auto j = ParseJson(file.content, path);
+      if (j.is_object() && j.contains("playerId") && j["playerId"].is_string() &&
+          IsPlayerId(j["playerId"].get<std::string>()))
+        return j["playerId"].get<std::string>();
+      file.problem = "no player id";
+      [[fallthrough]];
+    }
+    case StoreFile::State::TooLarge:
+      if (SetDamagedStoreAside("GameServices", path, file.problem)) break;
+      error = "cannot keep the damaged " + path + " aside";
+      return {};
+    case StoreFile::State::Unreadable:
+      LogUnreadableStore("GameServices", path, file.problem);
+      error = "cannot read " + path + " (" + file.problem + ")";
+      return {};
   }
   unsigned char bytes[8];
   if (RAND_bytes(bytes, sizeof bytes) != 1) {

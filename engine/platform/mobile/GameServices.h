@@ -2,7 +2,8 @@
 // The game-services login of the mobile services. Initialize() signs the player in with the
 // device's local profile (DATA_DIR/game_services.json: a player id made once and kept): on the
 // next frame, once the profile is ready, UserLoginSucceeded is raised, or UserLoginFailed when
-// the profile cannot be read or written. Both events take handlers without arguments; each
+// the profile cannot be read or written (a damaged one is kept aside as game_services.json.bad
+// and replaced; one that cannot be read is left as it is). Both events take handlers without arguments; each
 // initialisation and its outcome is logged and traced ("game_services").
 #include <string>
 

@@ -4,6 +4,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/LocalLeaderboard.h"
 #include "engine/platform/mobile/Dialog.h"
+#include "engine/ui/BackKey.h"
 
 namespace engine {
 namespace {
@@ -17,17 +18,31 @@ void LeaderboardScreen::Show(const std::string& board) {
   Close();
   GameObject* root = ServiceDialog::MakeOverlay("LeaderboardScreen", 900);
   OpenScreen() = root;
-  Transform* panel = ServiceDialog::MakePanel(root->transform(), "Panel", {0, 0}, {900, 1400})->transform();
-  ServiceDialog::MakeLabel(panel, "Board", board, {0, 610}, {800, 100}, 60, nullptr);
-  std::vector<int64_t> scores = Leaderboard::Scores(board);
-  if (scores.empty()) ServiceDialog::MakeLabel(panel, "Empty", "-", {0, 400}, {800, 90}, 48, nullptr);
-  for (size_t i = 0; i < scores.size() && i < kShownEntries; ++i) {
-    float y = 480.0f - static_cast<float>(i) * 100;
+  constexpr Vector2 kSize{900, 1400};
+  DialogCard card{"Panel", DialogKind::Leaderboard,
+                  {0, 0},  kSize,
+                  "Board", ServiceDialog::Word(DialogWord::LeaderboardHeading, board),
+                  nullptr};
+  Transform* panel = ServiceDialog::Card(root->transform(), card)->transform();
+  using Role = DialogLabelRole;
+  std::vector<LeaderboardEntry> entries = Leaderboard::Entries(board);
+  if (entries.empty())
+    ServiceDialog::Label(panel, "Empty", ServiceDialog::Word(DialogWord::LeaderboardEmpty), {0, 300}, {760, 200}, 44,
+                         Role::Body);
+  const float top = kSize.y / 2 - kDialogHeadingBand - 70;
+  for (size_t i = 0; i < entries.size() && i < kShownEntries; ++i) {
+    float y = top - static_cast<float>(i) * 100;
     std::string row = "Row" + std::to_string(i + 1);
-    ServiceDialog::MakeLabel(panel, row + "Rank", std::to_string(i + 1), {-300, y}, {120, 90}, 44, nullptr);
-    ServiceDialog::MakeLabel(panel, row + "Score", std::to_string(scores[i]), {60, y}, {500, 90}, 52, nullptr);
+    ServiceDialog::Label(panel, row + "Rank", std::to_string(i + 1), {-330, y}, {110, 90}, 44, Role::Detail);
+    ServiceDialog::Label(panel, row + "Score", std::to_string(entries[i].score), {-50, y}, {400, 90}, 52, Role::Figure);
+    if (entries[i].time)
+      ServiceDialog::Label(panel, row + "Date", ServiceDialog::Date(*entries[i].time), {260, y}, {300, 90}, 34,
+                           Role::Detail);
   }
-  ServiceDialog::MakeButton(panel, "LeaderboardClose", "×", {0, -610}, {200, 110}, nullptr, [] { Close(); });
+  Button* close =
+      ServiceDialog::Action(panel, "LeaderboardClose", ServiceDialog::Word(DialogWord::Close), {0, -kSize.y / 2 + 110},
+                            {420, 116}, DialogButtonRole::Dismiss, [] { Close(); });
+  close->gameObject()->AddComponent<BackKey>();
   Trace::Emit("leaderboard_screen", {{"board", board}});
 }
 

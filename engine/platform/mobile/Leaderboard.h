@@ -1,7 +1,8 @@
 #pragma once
 // The game-services leaderboard screen of the mobile services, as an in-game list over the
-// scene: the board's name, its ten best scores (kept by Leaderboard, LocalLeaderboard.h) and a
-// close button ("LeaderboardClose"). A scene change closes it.
+// scene: the board's heading, its ten best scores with the day each was made (kept by
+// Leaderboard, LocalLeaderboard.h) and a close button ("LeaderboardClose", which the back key
+// taps), drawn through the dialog skin (Dialog.h). A scene change closes it.
 #include <string>
 
 namespace engine {

@@ -2,6 +2,11 @@
 // The phone's mobile services as far as the game uses them on this platform: saving a
 // screenshot and the share sheet. Pictures and shared messages go to DATA_DIR/share/, and every
 // share is logged and traced ("share"), so that a person or a test can see what was shared.
+// In place of the phone's share sheet a notice shows at the top of the screen for
+// kNoticeSeconds ("ShareNotice", drawn through the dialog skin of Dialog.h): where the picture
+// was saved, a button that opens its folder with the desktop's opener ("ShareOpenFolder", a
+// file: link) and a close button ("ShareClose", which the back key taps). It takes no press
+// beside its card and goes with its scene.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -24,6 +29,10 @@ class MobileServices {
   /// Shares a picture (may be empty) with a message and a subject: writes them to
   /// DATA_DIR/share/share-N.json, logs and traces them. False when the record cannot be written.
   static bool ShareImage(const std::string& imagePath, const std::string& message, const std::string& subject);
+  /// How long the share notice stays, in seconds of unscaled time.
+  static constexpr float kNoticeSeconds = 6;
+  /// Whether the share notice is shown.
+  [[nodiscard]] static bool noticeShown();
   /// How many shares the memory list keeps at least: a long session does not grow without bound.
   static constexpr size_t kKept = 64;
   /// The recent shares of this run (kKept to 2 × kKept of them), oldest first.

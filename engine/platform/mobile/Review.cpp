@@ -10,6 +10,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/platform/mobile/Dialog.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -18,6 +19,8 @@ namespace {
 struct Record {
   DateTime lastRequest = DateTime::MinValue();
   bool disabled = false;
+  // The file could not be read: it is left as it is (not written over with this record).
+  bool unreadable = false;
 };
 
 struct State {
@@ -33,14 +36,21 @@ State& S() {
 
 std::string RecordPath() { return Application::persistentDataPath() + "/review.json"; }
 
-// A missing or damaged record reads as "never asked, not disabled".
+// A missing, damaged (kept aside) or unreadable record reads as "never asked, not disabled".
 Record Load() {
   Record r;
-  auto text = ReadFileBounded(RecordPath(), 64 * 1024);
-  if (!text) return r;
-  auto j = ParseJson(*text, RecordPath());
+  StoreFile file = ReadStoreFile(RecordPath(), 64 * 1024);
+  if (file.state == StoreFile::State::Missing) return r;
+  if (file.state == StoreFile::State::Unreadable) {
+    LogUnreadableStore("Review", RecordPath(), file.problem);
+    r.unreadable = true;
+    return r;
+  }
+  auto j =
+      file.state == StoreFile::State::Read ? ParseJson(file.content, RecordPath()) : nlohmann::json();
   if (!j.is_object()) {
-    Log::Warning("Review: " + RecordPath() + " is damaged; starting afresh");
+    r.unreadable = !SetDamagedStoreAside("Review", RecordPath(),
+                                         file.state == StoreFile::State::Read ? "not a JSON object" : file.problem);
     return r;
   }
   if (auto it = j.find("lastRequest"); it != j.end() && it->is_number_integer())
@@ -50,6 +60,7 @@ Record Load() {
 }
 
 void Store(const Record& r) {
+  if (r.unreadable) return;
   nlohmann::ordered_json j = {{"lastRequest", r.lastRequest.unixMicros()}, {"disabled", r.disabled}};
   WriteFileAtomic(RecordPath(), j.dump() + "\n");
 }
@@ -75,16 +86,22 @@ void ShowReply(Transform* panel, const ReviewDialogContent& c, bool high) {
   if (Transform* first = panel->Find("Rating")) first->gameObject()->SetActive(false);
   GameObject* page = GameObject::Create("Reply", panel);
   page->AddComponent<RectTransform>()->Stretch();
-  ServiceDialog::MakeLabel(page->transform(), "ReplyMessage", high ? c.highRatingMessage : c.lowRatingMessage, {0, 40},
-                           {820, 200}, 44, c.font);
+  using Dialog = ServiceDialog;
+  Dialog::Label(page->transform(), "ReplyMessage", high ? c.highRatingMessage : c.lowRatingMessage, {0, 40}, {780, 220},
+                44, DialogLabelRole::Body, c.font);
   if (high)
-    ServiceDialog::MakeButton(page->transform(), "ReviewRate", c.rateButtonText, {-200, -200}, {360, 110}, c.font,
-                              [] { Close(ReviewAnswer::Rated); });
+    Dialog::Action(
+        page->transform(), "ReviewRate", c.rateButtonText, {-200, -230}, {360, 116}, DialogButtonRole::Confirm,
+        [] { Close(ReviewAnswer::Rated); }, c.font);
   else
-    ServiceDialog::MakeButton(page->transform(), "ReviewFeedback", c.feedbackButtonText, {-200, -200}, {360, 110},
-                              c.font, [] { Close(ReviewAnswer::Feedback); });
-  ServiceDialog::MakeButton(page->transform(), "ReviewCancel", c.cancelButtonText, {200, -200}, {360, 110}, c.font,
-                            [] { Close(ReviewAnswer::Cancelled); });
+    Dialog::Action(
+        page->transform(), "ReviewFeedback", c.feedbackButtonText, {-200, -230}, {360, 116}, DialogButtonRole::Confirm,
+        [] { Close(ReviewAnswer::Feedback); }, c.font);
+  Dialog::Action(
+      page->transform(), "ReviewCancel", c.cancelButtonText, {200, -230}, {360, 116}, DialogButtonRole::Dismiss,
+      [] { Close(ReviewAnswer::Cancelled); }, c.font)
+      ->gameObject()
+      ->AddComponent<BackKey>();
 }
 
 }  // namespace
@@ -105,23 +122,31 @@ bool Review::RequestRating(const ReviewDialogContent& content) {
 
   GameObject* root = ServiceDialog::MakeOverlay("ReviewDialog", 900);
   S().dialog = root;
-  Transform* panel = ServiceDialog::MakePanel(root->transform(), "Panel", {0, 0}, {900, 720})->transform();
+  using Dialog = ServiceDialog;
+  DialogCard card{"Panel", DialogKind::Review, {0, 0}, {900, 720}, "Title", content.title, content.font};
+  Transform* panel = Dialog::Card(root->transform(), card)->transform();
   GameObject* rating = GameObject::Create("Rating", panel);
   rating->AddComponent<RectTransform>()->Stretch();
   Transform* page = rating->transform();
-  ServiceDialog::MakeLabel(panel, "Title", content.title, {0, 280}, {840, 90}, 52, content.font);
-  ServiceDialog::MakeLabel(page, "Message", content.message, {0, 150}, {840, 150}, 40, content.font);
+  Dialog::Label(page, "Message", content.message, {0, 110}, {780, 150}, 40, DialogLabelRole::Body, content.font);
   for (int star = 1; star <= 5; ++star) {
     bool high = star >= 4;
-    ServiceDialog::MakeButton(page, "ReviewStar" + std::to_string(star), "★", {-320.0f + (star - 1) * 160, 0},
-                              {130, 130}, content.font, [panel = Ref<Transform>(panel), content, high] {
-                                if (panel) ShowReply(panel.get(), content, high);
-                              });
+    Dialog::Action(
+        page, "ReviewStar" + std::to_string(star), "★", {-300.0f + (star - 1) * 150, -50}, {130, 130},
+        DialogButtonRole::Choice,
+        [panel = Ref<Transform>(panel), content, high] {
+          if (panel) ShowReply(panel.get(), content, high);
+        },
+        content.font);
   }
-  ServiceDialog::MakeButton(page, "ReviewPostpone", content.postponeButtonText, {-200, -200}, {360, 110}, content.font,
-                            [] { Close(ReviewAnswer::Postponed); });
-  ServiceDialog::MakeButton(page, "ReviewRefuse", content.refuseButtonText, {200, -200}, {360, 110}, content.font,
-                            [] { Close(ReviewAnswer::Refused); });
+  Dialog::Action(
+      page, "ReviewPostpone", content.postponeButtonText, {-200, -230}, {360, 116}, DialogButtonRole::Dismiss,
+      [] { Close(ReviewAnswer::Postponed); }, content.font)
+      ->gameObject()
+      ->AddComponent<BackKey>();
+  Dialog::Action(
+      page, "ReviewRefuse", content.refuseButtonText, {200, -230}, {360, 116}, DialogButtonRole::Dismiss,
+      [] { Close(ReviewAnswer::Refused); }, content.font);
   Trace::Emit("review", {{"shown", content.title}});
   return true;
 }

@@ -135,6 +135,10 @@ TEST_F(FirstStart, TheSummaryNamesTheScenesTheDuelsTheScoreAndWhereTheFilesAre) 
   EXPECT_NE(out.find("score: " + Final()["state"]["Score"].dump() + "\n"), std::string::npos) << out;
   EXPECT_NE(out.find("saves: " + data() + " "), std::string::npos) << out;
   EXPECT_NE(out.find("log: " + data() + "/velmora.log\n"), std::string::npos) << out;
+  // Run from the build tree: the source assets with the built sounds laid over them.
+  EXPECT_NE(out.find("assets: " VELMORA_ASSET_DIR " (built ones from " VELMORA_ASSET_OVERLAY_DIR ")\n"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace

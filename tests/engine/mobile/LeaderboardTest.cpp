@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/platform/LocalLeaderboard.h"
 #include "engine/platform/mobile/Leaderboard.h"
 #include "engine/testing/Harness.h"
@@ -54,6 +55,52 @@ TEST_F(LeaderboardFixture, ADamagedFileReadsAsEmptyAndIsReplaced) {
   EXPECT_EQ(Leaderboard::Scores("Score"), (std::vector<int64_t>{10}));
 }
 
+// Each score keeps the day it was made; a board kept before scores had days still reads, its old
+// scores without a day, and a new report keeps them.
+TEST_F(LeaderboardFixture, EachScoreKeepsItsDayAndABoardOfBareScoresStillReads) {
+  std::ofstream(dir.path() + "/leaderboard.json") << R"({"Score": [1200, 300], "Other": [7]})";
+  const int64_t kNow = 1700000000;  // 2023-11-14 22:13:20 UTC
+  DateTime::SetClock([] { return DateTime::FromUnixMicros(kNow * 1000000); });
+  Leaderboard::ReportScore(500, "Score");
+  Leaderboard::ReportScore(1200, "Score");
+  DateTime::SetClock(nullptr);
+  Start();
+  auto entries = Leaderboard::Entries("Score");
+  ASSERT_EQ(entries.size(), 4u);
+  const std::pair<int64_t, bool> want[] = {{1200, false}, {1200, true}, {500, true}, {300, false}};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(entries[i].score, want[i].first);
+    ASSERT_EQ(entries[i].time.has_value(), want[i].second) << "the earlier of equal scores ranks first";
+    if (entries[i].time) {
+      EXPECT_EQ(entries[i].time->unixMicros(), kNow * 1000000);
+    }
+  }
+  EXPECT_EQ(Leaderboard::Scores("Score"), (std::vector<int64_t>{1200, 1200, 500, 300}));
+  EXPECT_EQ(Leaderboard::Scores("Other"), (std::vector<int64_t>{7})) << "other boards stay as they were";
+
+  // The screen shows the day beside a dated score only (the plain look: year-month-day, local).
+  engine::testing::ScopedTimeZone utc("UTC");
+  LeaderboardScreen::Show("Score");
+  h->Step();
+  EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Row1Score"), "1200");
+  EXPECT_EQ(GameObject::Find("LeaderboardScreen/Panel/Row1Date"), nullptr);
+  EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Row2Date"), "2023-11-14");
+  EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Row3Date"), "2023-11-14");
+  EXPECT_EQ(GameObject::Find("LeaderboardScreen/Panel/Row4Date"), nullptr);
+}
+
+TEST_F(LeaderboardFixture, TheBackKeyClosesTheScreen) {
+  Leaderboard::ReportScore(10, "Score");
+  LeaderboardScreen::Show("Score");
+  h->Step();
+  ASSERT_TRUE(LeaderboardScreen::shown());
+  Input::FeedKeyDown(KeyCode::Escape);
+  h->Step(2);
+  EXPECT_FALSE(LeaderboardScreen::shown());
+  EXPECT_EQ(GameObject::Find("LeaderboardScreen"), nullptr);
+}
+
 TEST_F(LeaderboardFixture, TheScreenListsTheTenBestScoresAndCloses) {
   struct Case {
     std::vector<int64_t> reported;
@@ -71,7 +118,7 @@ TEST_F(LeaderboardFixture, TheScreenListsTheTenBestScoresAndCloses) {
     h->Step();
     ASSERT_TRUE(LeaderboardScreen::shown());
     EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Board"), "Score");
-    EXPECT_EQ(GameObject::Find("LeaderboardScreen/Panel/Empty") != nullptr, c.rows.empty());
+    EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Empty"), c.rows.empty() ? "No scores yet" : "<none>");
     for (size_t i = 0; i <= c.rows.size(); ++i) {
       std::string row = "LeaderboardScreen/Panel/Row" + std::to_string(i + 1) + "Score";
       if (i < c.rows.size())

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/platform/mobile/Review.h"
 #include "engine/testing/Harness.h"
@@ -121,6 +122,28 @@ TEST_F(ReviewFixture, EachWayOutOfTheDialog) {
     EXPECT_EQ(Review::IsDisabled(), c.disabled);
     EXPECT_EQ(Review::CanRequestRating(), !c.disabled);
     EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.opens} : std::vector<std::string>{});
+  }
+}
+
+// The back key leaves each page by its way out: "later" on the rating page, cancel on a reply.
+TEST_F(ReviewFixture, TheBackKeyLeavesEachPageByItsWayOut) {
+  const std::pair<const char*, ReviewAnswer> cases[] = {{nullptr, ReviewAnswer::Postponed},
+                                                        {"ReviewStar5", ReviewAnswer::Cancelled},
+                                                        {"ReviewStar2", ReviewAnswer::Cancelled}};
+  for (auto& [star, answer] : cases) {
+    SCOPED_TRACE(star ? star : "first page");
+    std::filesystem::remove(dir.path() + "/review.json");
+    Start();
+    answers.clear();
+    ASSERT_TRUE(Review::RequestRating(Content()));
+    h->Step();
+    if (star) Tap(star);
+    Input::FeedKeyDown(KeyCode::Escape);
+    h->Step(2);
+    EXPECT_FALSE(Review::dialogOpen());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], answer);
+    EXPECT_FALSE(Review::IsDisabled());
   }
 }
 

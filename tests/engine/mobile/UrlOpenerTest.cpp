@@ -101,4 +101,14 @@ TEST(UrlOpener, EscapesEverythingButTheUnreservedCharacters) {
   EXPECT_EQ(UrlOpener::EscapeDataString(""), "");
 }
 
+TEST(UrlOpener, AFileLinkEscapesEachPartOfAnAbsolutePathAndKeepsItsSlashes) {
+  EXPECT_EQ(UrlOpener::FileLink("/home/lettie/.local/share/velmora/share"),
+            "file:///home/lettie/.local/share/velmora/share");
+  EXPECT_EQ(UrlOpener::FileLink("/tmp/a b/été#1/"), "file:///tmp/a%20b/%C3%A9t%C3%A9%231/");
+  EXPECT_EQ(UrlOpener::FileLink("/"), "file:///");
+  EXPECT_EQ(UrlOpener::FileLink("-x/y"), "") << "a relative path has no link";
+  EXPECT_EQ(UrlOpener::FileLink(""), "");
+  EXPECT_EQ(UrlOpener::Refusal(UrlOpener::FileLink("/tmp/a\nb"), {"file"}), "") << "control characters are escaped";
+}
+
 }  // namespace

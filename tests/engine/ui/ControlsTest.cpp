@@ -171,4 +171,40 @@ TEST_F(ControlsTest, MeshModifierRewritesTheStreamOnEachRebuild) {
   for (auto& v : t->mesh().vertices()) EXPECT_EQ(v.color, (Color32{255, 0, 0, 255}));
 }
 
+// A radial fill is a fan from the centre to the rectangle's edge: every point stays on or inside
+// the rectangle and every texture coordinate within 0..1 (the renderer refuses a picture's
+// triangles with a coordinate outside, so a rounding slip would draw nothing at all).
+TEST_F(ControlsTest, ARadialFillStaysWithinItsRectangleAndItsPicture) {
+  for (Vector2 size : {Vector2{120, 120}, Vector2{97, 53}, Vector2{333, 41}}) {
+    GameObject* go = Element("Ring", {13.7f, -21.3f}, size);
+    auto* img = go->AddComponent<Image>();
+    img->type = Image::Type::Filled;
+    img->fillMethod = Image::FillMethod::Radial360;
+    Rect r = img->rectTransform()->rect();
+    for (int origin = 0; origin < 4; ++origin)
+      for (bool clockwise : {true, false})
+        for (float fill : {0.05f, 0.25f, 0.5f, 0.61f, 0.75f, 0.999f, 1.0f}) {
+          SCOPED_TRACE(std::to_string(origin) + (clockwise ? " cw " : " ccw ") + std::to_string(fill));
+          img->fillOrigin = origin;
+          img->fillClockwise = clockwise;
+          img->fillAmount = fill;
+          img->SetVerticesDirty();
+          const auto& verts = img->mesh().vertices();
+          ASSERT_GT(verts.size(), 2u);
+          for (const UIVertex& v : verts) {
+            EXPECT_GE(v.uv0.x, 0.0f);
+            EXPECT_LE(v.uv0.x, 1.0f);
+            EXPECT_GE(v.uv0.y, 0.0f);
+            EXPECT_LE(v.uv0.y, 1.0f);
+            EXPECT_GE(v.position.x, r.xMin());
+            EXPECT_LE(v.position.x, r.xMax());
+            EXPECT_GE(v.position.y, r.yMin());
+            EXPECT_LE(v.position.y, r.yMax());
+          }
+        }
+    Destroy(go);
+    h->Step();
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "FrameworkTestSupport.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/java/Java.h"
 #include "framework/XPlayerPrefs.h"
@@ -422,6 +424,83 @@ TEST_F(Prefs, AndroidKeepsTheFileWhereTheJavaSideSaysAndRetriesAFailedSave) {
   ASSERT_TRUE(img.has_value());
   EXPECT_EQ(Json::parse(img->payload)["intPool"]["k"]["Value"], 5);
   EXPECT_FALSE(std::filesystem::exists(File())) << "nothing in the data directory";
+}
+
+// The image goes to its file and, in Base64, into the settings file beside the other settings: a
+// value that would make either file too large for its reader is refused when it is set, and
+// what was saved reads back at the next start.
+TEST_F(Prefs, AValueTooLargeForTheFilesIsRefusedWhenSet) {
+  engine::PlayerPrefs::SetInt("other", 3);
+  XPlayerPrefs::SetInt("coins", 250);
+  const size_t huge = engine::kMaxStoreBytes * 13 / 16;  // fits the file, its Base64 does not fit the settings
+  EXPECT_FALSE(XPlayerPrefs::TrySetString("huge", std::string(huge, 'x')));
+  EXPECT_TRUE(h().HasLog("XPlayerPrefs.TrySetString: the value of huge is too large"));
+  EXPECT_FALSE(XPlayerPrefs::HasKey("huge"));
+  EXPECT_FALSE(XPlayerPrefs::TrySetInt(std::string(huge, 'k'), 1)) << "a key counts as much as a value";
+  // Values that fit one at a time are refused once together they would not.
+  const size_t part = engine::kMaxStoreBytes / 8;
+  int stored = 0;
+  for (int i = 0; i < 8; ++i) stored += XPlayerPrefs::TrySetString("part" + std::to_string(i), std::string(part, 'p'));
+  EXPECT_GT(stored, 0);
+  EXPECT_LT(stored, 8);
+  XPlayerPrefs::Save();
+  EXPECT_EQ(h().CountLog("XPlayerPref Data saved."), 1);
+
+  Restart();
+  EXPECT_FALSE(h().HasLog("settings:")) << "the settings file reads";
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("other"), 3);
+  EXPECT_EQ(XPlayerPrefs::GetInt("coins"), 250);
+  int found = 0;
+  for (int i = 0; i < 8; ++i) found += XPlayerPrefs::GetString("part" + std::to_string(i)).size() == part;
+  EXPECT_EQ(found, stored);
+}
+
+// The keys of one pool of a payload, in the order they were written.
+struct KeyOrder : nlohmann::json_sax<Json> {
+  explicit KeyOrder(std::string pool) : pool(std::move(pool)) {}
+  std::string pool, in;
+  int depth = 0;
+  std::vector<std::string> keys;
+  bool key(string_t& k) override {
+    if (depth == 1) in = k;
+    if (depth == 2 && in == pool) keys.push_back(k);
+    return true;
+  }
+  bool start_object(std::size_t) override { return ++depth, true; }
+  bool end_object() override { return --depth, true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+// Saving takes time in proportion to the keys: 100,000 keys in well under a second, each pool
+// sorted by key in the payload as before.
+TEST_F(Prefs, AHundredThousandKeysSave) {
+  constexpr int kKeys = 100000;
+  for (int i = 0; i < kKeys; ++i) {
+    if (i % 2)
+      XPlayerPrefs::SetInt("key" + std::to_string(i), i);
+    else
+      XPlayerPrefs::SetString("key" + std::to_string(i), "v" + std::to_string(i));
+  }
+  XPlayerPrefs::Save();
+  auto img = ParseImage(ReadFile(File()));
+  ASSERT_TRUE(img.has_value());
+  EXPECT_EQ(img->crc, ZlibCrc(img->payload));
+  KeyOrder order("intPool");
+  ASSERT_TRUE(Json::sax_parse(img->payload, &order));
+  EXPECT_EQ(order.keys.size(), static_cast<size_t>(kKeys / 2));
+  EXPECT_TRUE(std::is_sorted(order.keys.begin(), order.keys.end()));
+  auto j = Json::parse(img->payload);
+  EXPECT_EQ(j["intPool"]["key99999"]["Value"], 99999);
+  EXPECT_EQ(j["strPool"]["key99998"]["Value"], "v99998");
 }
 
 }  // namespace

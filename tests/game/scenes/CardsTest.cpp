@@ -3,6 +3,7 @@
 // later (a language change) is wrapped again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,24 @@ TEST_F(CardsTest, LongTextsBreakIntoLinesThatFitInEachScript) {
   }
 }
 
+// A Japanese text written as two sentences with a full-width space between them breaks there
+// first, not inside a word of the second sentence; one that fits stays whole.
+TEST_F(CardsTest, AFullWidthSpaceIsWhereALongJapaneseTextBreaksFirst) {
+  const std::string text = "このゲームはいかがですか？　評価をお願いします！";
+  Text* label = Label(820, text);
+  h.Step(2);
+  EXPECT_EQ(Lines(label->text), (std::vector<std::string>{"このゲームはいかがですか？", "評価をお願いします！"}));
+  Text* wide = Label(1200, text);
+  h.Step(2);
+  EXPECT_EQ(wide->text, text);
+  const std::string thanks = "ありがとうございます！　レティが特製の一杯をいれますね。";
+  Text* narrow = Label(500, thanks);
+  h.Step(2);
+  std::vector<std::string> lines = Lines(narrow->text);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "ありがとうございます！");
+}
+
 TEST_F(CardsTest, AShortTextStaysAndALaterTextIsWrappedAgain) {
   Text* label = Label(700, "Thank you!");
   h.Step(2);
@@ -83,6 +102,25 @@ TEST_F(CardsTest, AShortTextStaysAndALaterTextIsWrappedAgain) {
   label->text = later;
   h.Step(1);
   ExpectWrapped(label, later, 700, 2);
+}
+
+TEST_F(CardsTest, KoreanBreaksBetweenWordsNeverInsideOne) {
+  const std::string text = "어질어질한 상대를 탭! 좌우로 따귀를 날리고, 마지막은 왼쪽으로 빠르게 한 번!";
+  Text* label = Label(360, text);
+  h.Step(2);
+  ExpectWrapped(label, text, 360, 3);
+  std::vector<std::string> words;
+  std::stringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  std::string rebuilt;
+  for (const std::string& line : Lines(label->text)) {
+    std::stringstream lineWords(line);
+    for (std::string w; lineWords >> w;) {
+      EXPECT_NE(std::find(words.begin(), words.end(), w), words.end()) << "a word cut: " << w;
+      rebuilt += w;
+    }
+  }
+  EXPECT_EQ(rebuilt, WithoutBreaks(text));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TitleFixture.h"
@@ -69,7 +70,10 @@ TEST_F(ReviewRule, AReviewIsDueAfterSixHoursWithTheFlagOrMoreWinsThanTheRemoteCo
       EXPECT_EQ(Review::LastRequestTime(), At(kNow));
       h->Step();
       EXPECT_EQ(LabelText("ReviewDialog/Panel/Title"), ScriptDataSystemCV::Get("sys39"));
-      EXPECT_EQ(LabelText("ReviewDialog/Panel/Rating/Message"), ScriptDataSystemCV::Get("sys40"));
+      // The message is broken into lines that fit the card.
+      std::string message = LabelText("ReviewDialog/Panel/Rating/Message");
+      std::replace(message.begin(), message.end(), '\n', ' ');
+      EXPECT_EQ(message, ScriptDataSystemCV::Get("sys40"));
       Tap("ReviewPostpone");
     } else {
       EXPECT_EQ(TitleSc::reviewFlag, c.flag);
@@ -264,15 +268,58 @@ TEST_F(TitleScreen, TheContactMailDescribesTheDeviceAndGoesToTheMailHandler) {
   EXPECT_LE(opened[0].size(), UrlOpener::kMaxLength);
 }
 
+// The leaderboard is the game's card in the player's language, each score with its day.
 TEST_F(TitleScreen, TheRankingButtonShowsTheScoreLeaderboard) {
-  Launch();
-  Leaderboard::ReportScore(4200, "Score");
-  Leaderboard::ReportScore(10, "Other");
-  WaitForMenu();
-  Tap("Trophy_BTN");
-  EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Board"), "Score");
-  EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Row1Score"), "4200");
-  EXPECT_FALSE(Shown("LeaderboardScreen/Panel/Row2Score"));
+  engine::testing::ScopedTimeZone utc("UTC");
+  struct Case {
+    const char* language;
+    const char* heading;
+    const char* day;  // of kNow, 2023-11-14
+    const char* close;
+  } cases[] = {{"en", "Best scores", "14 Nov 2023", "Close"},
+               {"ja", "ハイスコア", "2023/11/14", "閉じる"},
+               {"fr", "Meilleurs scores", "14/11/2023", "Fermer"},
+               {"ko", "최고 점수", "2023. 11. 14.", "닫기"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    std::filesystem::remove_all(dir.path());
+    Launch(c.language);
+    Leaderboard::ReportScore(4200, "Score");
+    Leaderboard::ReportScore(10, "Other");
+    WaitForMenu();
+    Tap("Trophy_BTN");
+    EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Board"), c.heading);
+    EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Row1Score"), "4200");
+    EXPECT_EQ(LabelText("LeaderboardScreen/Panel/Row1Date"), c.day);
+    EXPECT_FALSE(Shown("LeaderboardScreen/Panel/Row2Score"));
+    GameObject* close = GameObject::Find("LeaderboardClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->transform()->Find("Text")->gameObject()->GetComponent<Text>()->text, c.close);
+  }
+}
+
+// Each language is named in its own words and letters, whatever language the title is in, and
+// the one shown now is marked.
+TEST_F(TitleScreen, TheLanguageMenuNamesEachLanguageInItself) {
+  const std::vector<std::string> names = {"日本語", "English", "繁體中文", "简体中文", "한국어", "Français"};
+  for (const char* language : {"en", "ja", "fr", "zh-Hant"}) {
+    SCOPED_TRACE(language);
+    Launch(language);
+    WaitForMenu();
+    Tap("SubMenu");
+    Tap("Language_BTN");
+    h->Step();
+    ASSERT_TRUE(Shown("LanguagePanel"));
+    std::vector<std::string> shown;
+    int marked = -1;
+    for (int n = 0; n < 6; ++n) {
+      shown.push_back(LabelText("Lang_" + std::to_string(n) + "/Text"));
+      auto* face = GameObject::Find("Lang_" + std::to_string(n))->GetComponent<Image>();
+      if (face && face->sprite && face->sprite->name.find("pink") != std::string::npos) marked = n;
+    }
+    EXPECT_EQ(shown, names);
+    EXPECT_EQ(marked, State()->LanguageColumn());
+  }
 }
 
 }  // namespace

@@ -83,6 +83,65 @@ TEST_F(StoreMainTest, APurchaseCountStopsAtTheLargestIntOnTheDeviceAndInTheCloud
   }
 }
 
+// A click whose press and release land in one frame completes the purchase inside the package's
+// click, before the screen reads the frame's press: that press was made on the sheet, not on the
+// thanks, and leaves the thanks shown.
+TEST_F(StoreMainTest, AClickPressedAndReleasedInOneFrameStillShowsTheThanks) {
+  OpenStore();
+  Tap("BuyItem1");
+  h->Step();
+  engine::GameObject* ok = engine::GameObject::Find("IapOK");
+  ASSERT_NE(ok, nullptr);
+  h->Press(ok->transform()->position());
+  h->Release();
+  h->Step();
+  EXPECT_EQ(PlayerPrefs::GetInt("adsItem1"), 1);
+  EXPECT_EQ(Store()->StoreStatus, 3);
+  h->Step(30);
+  EXPECT_TRUE(Shown("ThanksMessage")) << "the thanks waits for a press of its own";
+  EXPECT_EQ(Store()->StoreStatus, 3);
+  // A press and release in one frame on the thanks closes it as a tap does.
+  engine::GameObject* close = engine::GameObject::Find("ThanksClose");
+  ASSERT_NE(close, nullptr);
+  h->Press(close->transform()->position());
+  h->Release();
+  h->Step();
+  EXPECT_FALSE(Shown("ThanksMessage"));
+  EXPECT_EQ(Store()->StoreStatus, 0);
+}
+
+// The purchase sheet is the game's card, worded in the player's language, also when the device
+// speaks another one.
+TEST_F(StoreMainTest, ThePurchaseSheetSpeaksThePlayersLanguage) {
+  struct Case {
+    const char* device;
+    int chosen;  // the language picked in the title's menu (-1: the device's)
+    const char* heading;
+    const char* title;
+    const char* ok;
+    const char* cancel;
+  } cases[] = {
+      {"en", -1, "Confirm your donation", "A cup of tea", "Donate", "Cancel"},
+      {"ja", -1, "寄付の確認", "お茶一杯ぶんの寄付", "寄付する", "キャンセル"},
+      {"en", 5, "Confirmer ton don", "Une tasse de thé", "Faire un don", "Annuler"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + " " + std::to_string(c.chosen));
+    LaunchToTitle(c.device);
+    if (c.chosen >= 0) StartUp::PV->GetComponent<PublicValeSc>()->AppLanguage = c.chosen;
+    engine::SceneManager::LoadScene("Store");
+    h->Step(2);
+    Tap("BuyItem1");
+    h->Step();
+    EXPECT_EQ(Label("IapDialog/Panel/IapHeading"), c.heading);
+    EXPECT_EQ(Label("IapDialog/Panel/IapTitle"), c.title);
+    EXPECT_EQ(Label("IapOK/Text"), c.ok);
+    EXPECT_EQ(Label("IapCancel/Text"), c.cancel);
+    Tap("IapCancel");
+    h->Step();
+  }
+}
+
 TEST_F(StoreMainTest, ACancelledPurchaseChangesNothing) {
   OpenStore();
   Tap("BuyItem1");

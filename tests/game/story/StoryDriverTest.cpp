@@ -15,6 +15,7 @@
 #include "engine/testing/Harness.h"
 #include "scenes/Scenes.h"
 #include "screens/TitleSc.h"
+#include "story/ContinueRing.h"
 #include "story/DemoScript.h"
 #include "story/Ending.h"
 #include "story/StaffRollSC.h"
@@ -82,6 +83,36 @@ TEST_F(Story, TheContinueButtonHidesTenSecondsAfterTheFadeInAndGiveUpRaisesTheTi
     ASSERT_TRUE(Reaches("StartUp"));
     ASSERT_TRUE(Reaches("TitleScene", 600));
   }
+}
+
+// The continue button shows the offer's time left: its ring runs down with the driver's timer,
+// from full at the start to empty when the button goes, reddening in its last seconds.
+TEST_F(Story, TheContinueButtonsRingRunsDownWithTheTimeLeftOnTheOffer) {
+  Open("DemoMainContinue", 0, 2);
+  auto* driver = engine::FindObjectOfType<DemoScript>();
+  auto* ring = engine::FindObjectOfType<ContinueRing>();
+  ASSERT_TRUE(driver && ring && ring->Ring);
+  ASSERT_EQ(ring->transform()->parent(), driver->ContinueBtn->transform()) << "it goes with the button";
+  engine::Image* fill = ring->Ring.get();
+  EXPECT_EQ(fill->type, engine::Image::Type::Filled);
+  EXPECT_EQ(fill->fillMethod, engine::Image::FillMethod::Radial360);
+  float previous = 2;
+  for (int frame = 0; frame < 700 && Active("Continue_BTN"); ++frame) {
+    float left = 1 - driver->ContinueTime / DemoScript::kContinueSeconds;
+    EXPECT_NEAR(fill->fillAmount, std::max(left, 0.0f), 1e-5f) << "frame " << frame;
+    EXPECT_LE(fill->fillAmount, previous) << "it only runs down";
+    previous = fill->fillAmount;
+    if (driver->ContinueTime < 5) {
+      EXPECT_EQ(fill->color, ring->full);
+    }
+    h->Step();
+  }
+  EXPECT_FALSE(Active("Continue_BTN"));
+  EXPECT_EQ(driver->CountDownStatus, 1);
+  EXPECT_LT(previous, 0.01f) << "empty when the offer ends";
+  EXPECT_NEAR(fill->color.r, ring->ending.r, 0.01f) << "red in its last seconds";
+  EXPECT_NEAR(fill->color.g, ring->ending.g, 0.01f);
+  EXPECT_NEAR(fill->color.b, ring->ending.b, 0.01f);
 }
 
 TEST_F(Story, TheFinalWinReportsTheScoreHidesNextAndItsExitButtonOpensTheStaffRollAtOnce) {

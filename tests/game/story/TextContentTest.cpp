@@ -2,16 +2,24 @@
 // the rules the writers follow (speaker names, line-start and line-end punctuation, glyphs).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "battle/BattleMain.h"
 #include "core/PublicValeSc.h"
 #include "core/StartUp.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Application.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/testing/Harness.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "scenes/Scenes.h"
+#include "screens/TitleSc.h"
 #include "story/DemoScript.h"
 #include "story/ScriptData.h"
 
@@ -354,6 +362,209 @@ TEST_F(StoryPages, EveryPageOfEveryScriptFitsTheStoryBoxWithoutTheAutomaticWrap)
   EXPECT_FALSE(h->HasLog("CommandError!"));
   EXPECT_FALSE(h->HasLog("Script text is longer than 1024 bytes; the rest is not shown"));
   EXPECT_FALSE(h->HasLog("Script line is longer than 256 bytes; the rest is not measured"));
+}
+
+// The teaching texts: the how-to-play card's lines, the first stage's hints and the duel's
+// "blocked" mark, each written in every language (no column left in English) with the spacing
+// French puts before its tall punctuation.
+TEST(Texts, TheTeachingTextsAreWrittenInEveryLanguage) {
+  ScriptDataSystemCV::Init();
+  SceneTextCV::Init();
+  struct Row {
+    const char* key;
+    const ScriptData* data;
+  };
+  std::vector<Row> rows;
+  auto find = [](const auto& table, const std::string& key) -> const ScriptData* {
+    for (const auto& r : table)
+      if (r.ScriptID_Name == key) return &r;
+    return nullptr;
+  };
+  for (const char* key : {"sys15", "sys16", "sys17", "sys18", "sys19", "sys30", "sys31", "sys32", "sys33", "sys34"})
+    rows.push_back({key, find(ScriptDataSystemCV::ScData, key)});
+  rows.push_back({"blocked", find(SceneTextCV::ScData, "blocked")});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.key);
+    ASSERT_NE(r.data, nullptr);
+    const std::string& english = r.data->ScriptBody[1];
+    for (int col = 0; col < 6; ++col) {
+      const std::string& cell = r.data->ScriptBody[static_cast<size_t>(col)];
+      SCOPED_TRACE(kLanguages[col]);
+      EXPECT_FALSE(cell.empty());
+      if (col != 1) {
+        EXPECT_NE(cell, english) << "written in the language";
+      }
+      // Hints and marks are one line of plain text; the card's lines may only break.
+      std::string plain = cell;
+      bool card = std::string(r.key) != "sys17" && std::string(r.key) != "sys18" && std::string(r.key) != "blocked";
+      for (size_t at = plain.find("@/"); card && at != std::string::npos; at = plain.find("@/")) plain.erase(at, 2);
+      EXPECT_EQ(plain.find('@'), std::string::npos) << "no markup but line breaks on the card";
+      if (col == 5) {
+        for (const char* mark : {" !", " ?", " :", " ;"}) EXPECT_EQ(cell.find(mark), std::string::npos) << mark;
+      }
+    }
+  }
+  // The marks' table has glyphs in each language's font.
+  for (int col = 0; col < 6; ++col) {
+    engine::FontPtr own = engine::Font::ForLanguage(col, true);
+    ASSERT_TRUE(own);
+    for (const auto& row : SceneTextCV::ScData)
+      for (char32_t c : Decode(row.ScriptBody[static_cast<size_t>(col)]))
+        EXPECT_TRUE(own->HasGlyph(c)) << Encode(c) << " in " << kLanguages[col];
+  }
+}
+
+// The game taken to its title as for the story pages, to open its screens in each language.
+struct Screens : StoryPages {
+  void Open(const std::string& scene, int column) {
+    State()->AppLanguage = column;
+    State()->StageCount = 0;
+    SceneManager::LoadScene(scene);
+    ASSERT_TRUE(h->StepUntil([&] { return SceneManager::GetActiveScene().name == scene; }, 10));
+    h->Step(2);
+  }
+  static engine::Text* Label(GameObject* root, const std::string& path) {
+    engine::Transform* t = root->transform()->Find(path);
+    return t ? t->gameObject()->GetComponent<engine::Text>() : nullptr;
+  }
+  static engine::RectTransform* Box(engine::Text* t) { return t->rectTransform(); }
+  static float Top(engine::Text* t) { return Box(t)->anchoredPosition.y + Box(t)->size().y / 2; }
+};
+
+// Each row of the card (a move: its picture, what to do and a tip) holds its texts at the size
+// they are built with, broken into lines that fit the row's width, above the row's end.
+TEST_F(Screens, TheHowToPlayCardFitsEachMoveInItsRowInEveryLanguage) {
+  for (int col = 0; col < 6; ++col) {
+    SCOPED_TRACE(kLanguages[col]);
+    Open("TitleScene", col);
+    auto* title = engine::FindObjectOfType<TitleSc>();
+    ASSERT_TRUE(title && title->HelpObj);
+    GameObject* panel = title->HelpObj.get();
+    panel->SetActive(true);
+    h->Step(3);
+    GameObject* card = panel->transform()->Find("Card")->gameObject();
+    for (int i = 0; i < 3; ++i) {
+      const std::string n = std::to_string(i);
+      SCOPED_TRACE("row " + n);
+      auto* art = card->transform()->Find("HelpArt" + n);
+      ASSERT_NE(art, nullptr);
+      EXPECT_TRUE(art->gameObject()->GetComponent<engine::Image>()->sprite) << "a picture of the move";
+      engine::Text* line = Label(card, "HelpLine" + n);
+      engine::Text* tip = Label(card, "HelpTip" + n);
+      ASSERT_TRUE(line && tip);
+      for (engine::Text* t : {line, tip}) {
+        SCOPED_TRACE(t->text);
+        EXPECT_FALSE(t->text.empty());
+        EXPECT_FLOAT_EQ(t->fontSize, t == line ? 38 : 32) << "it fits without shrinking";
+        EXPECT_LE(t->preferredWidth(), Box(t)->size().x + 0.5f);
+        EXPECT_LE(std::count(t->text.begin(), t->text.end(), '\n'), 3) << "at most four lines";
+        std::stringstream lines(t->text);
+        for (std::string l; std::getline(lines, l);)
+          EXPECT_GE(Decode(l).size(), 3u) << "a line left with a scrap: " << l;
+      }
+      float lineBottom = Top(line) - line->preferredHeight();
+      float tipBottom = Top(tip) - tip->preferredHeight();
+      EXPECT_LE(Top(tip), lineBottom) << "the tip follows the line";
+      float rowEnd = i < 2 ? card->transform()
+                                 ->Find("HelpRule" + n)
+                                 ->gameObject()
+                                 ->GetComponent<engine::RectTransform>()
+                                 ->anchoredPosition.y
+                           : Top(Label(card, "HelpCaution"));
+      EXPECT_GE(tipBottom, rowEnd + 4) << "within its row";
+    }
+  }
+}
+
+// The heart of a battle message's burst: the second shape of its picture, in picture units
+// (the picture's middle is the word's origin, y up).
+std::vector<engine::Vector2> BurstHeart(const std::string& art, engine::Vector2 size) {
+  std::ifstream in(engine::Application::assetPath() + "/" + art);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string svg = buffer.str();
+  size_t at = svg.find("<polygon points=\"");
+  at = at == std::string::npos ? at : svg.find("<polygon points=\"", at + 1);
+  std::vector<engine::Vector2> heart;
+  if (at == std::string::npos || svg.find("transform", 0) != std::string::npos) return heart;
+  std::stringstream points(svg.substr(at + 17, svg.find('"', at + 17) - at - 17));
+  float x = 0, y = 0;
+  char comma = 0;
+  while (points >> x >> comma >> y) heart.push_back({x - size.x / 2, size.y / 2 - y});
+  return heart;
+}
+
+bool Inside(const std::vector<engine::Vector2>& polygon, engine::Vector2 p) {
+  bool in = false;
+  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const engine::Vector2 &a = polygon[i], &b = polygon[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+// The duel's words: each battle message's word lies inside its burst's light heart (the burst
+// clear of the rival's face), the hints keep a readable size on their pill, and the "blocked"
+// word fits its plate.
+TEST_F(Screens, TheDuelsWordsFitTheirShapesInEveryLanguageAndLeaveTheRivalsFaceClear) {
+  const char* const words[] = {"Battle", "Win", "Lose", "Rush", "Finish"};
+  const char* const bursts[] = {"battle/msg_start.svg", "battle/msg_win.svg", "battle/msg_lose.svg",
+                                "battle/msg_rush.svg", "battle/msg_finish.svg"};
+  for (int col = 0; col < 6; ++col) {
+    SCOPED_TRACE(kLanguages[col]);
+    Open("GameMainS1", col);
+    GameObject* message = GameObject::Find("Message");
+    ASSERT_NE(message, nullptr);
+    for (int w = 0; w < 5; ++w) {
+      SCOPED_TRACE(words[w]);
+      GameObject* word = message->transform()->Find(words[w])->gameObject();
+      word->SetActive(true);
+      h->Step(2);
+      engine::Text* text = Label(word, "Text");
+      ASSERT_NE(text, nullptr);
+      ASSERT_FALSE(text->text.empty());
+      auto* burst = word->transform()->Find("Burst")->gameObject()->GetComponent<engine::RectTransform>();
+      std::vector<engine::Vector2> heart = BurstHeart(bursts[w], burst->size());
+      ASSERT_GE(heart.size(), 8u) << "the burst's heart, drawn without a transform";
+      // The word's ink: its measured width, and the height of capitals with descenders.
+      engine::Vector2 c = Box(text)->anchoredPosition;
+      float hw = text->preferredWidth() / 2, hh = text->fontSize * 0.45f;
+      for (engine::Vector2 corner : {engine::Vector2{c.x - hw, c.y - hh}, engine::Vector2{c.x + hw, c.y - hh},
+                                     engine::Vector2{c.x - hw, c.y + hh}, engine::Vector2{c.x + hw, c.y + hh}})
+        EXPECT_TRUE(Inside(heart, corner))
+            << text->text << " at " << text->fontSize << ": " << corner.x << ", " << corner.y;
+      EXPECT_GE(text->fontSize, 60) << "still big";
+      word->SetActive(false);
+    }
+    // The bursts sit above the rival's face.
+    GameObject* rival = engine::FindObjectOfType<BattleMain>()->EnemyObject.get();
+    ASSERT_NE(rival, nullptr);
+    engine::Transform* face = rival->transform()->Find("Anime/Head/Face");
+    ASSERT_NE(face, nullptr);
+    float faceTop = face->gameObject()->GetComponent<engine::SpriteRenderer>()->bounds().yMax();
+    float burstBottom =
+        message->transform()->position().y - message->GetComponent<engine::RectTransform>()->size().y / 2;
+    EXPECT_GE(burstBottom, faceTop) << "the face she must hit stays clear";
+    // The first stage's hints and the blocked mark.
+    struct Fit {
+      const char* path;
+      float built;
+    } fits[] = {{"Guide1/Text", 52}, {"Guide2/Text", 52}, {"BlowMarks/Blocked/Text", 64}};
+    GameObject* canvas = GameObject::Find("BattleCanvas");
+    ASSERT_NE(canvas, nullptr);
+    for (const Fit& f : fits) {
+      SCOPED_TRACE(f.path);
+      engine::Transform* t = canvas->transform()->Find(f.path);
+      ASSERT_NE(t, nullptr);
+      t->parent()->gameObject()->SetActive(true);
+      t->gameObject()->SetActive(true);
+      h->Step(2);
+      engine::Text* label = t->gameObject()->GetComponent<engine::Text>();
+      EXPECT_FALSE(label->text.empty());
+      EXPECT_GE(label->fontSize, f.built * 0.8f) << label->text;
+      EXPECT_LE(label->preferredWidth(), Box(label)->size().x + 0.5f) << label->text;
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "../ServicesTestSupport.h"
+#include "engine/core/Input.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/java/SimulatedDevice.h"
 #include "engine/render/Texture.h"
@@ -326,6 +327,19 @@ TEST_F(Webview, TheCloseButtonWorksOnlyOnceThePanelIsClickable) {
   EXPECT_EQ(closes, 1);
   h().Step(60 * 7);
   EXPECT_EQ(closes, 1) << "the countdown of a closed panel closes nothing";
+}
+
+TEST_F(Webview, TheBackKeyClosesThePanelOnceItIsClickable) {
+  feed.Answer(HttpResponse(200, Items({feed.server.url() + "/pic/400x300.png"})));
+  ASSERT_NE(Show(Url()), nullptr);
+  ASSERT_TRUE(Settles());
+  ASSERT_NE(Panel(), nullptr);
+  h().Step(15);
+  ASSERT_TRUE(Panel()->isClickable);
+  engine::Input::FeedKeyDown(engine::KeyCode::Escape);
+  h().Step(2);
+  EXPECT_EQ(Panel(), nullptr);
+  EXPECT_EQ(closes, 1);
 }
 
 TEST_F(Webview, ATapOpensAnAllowedLinkAtMostOncePerHalfSecond) {
