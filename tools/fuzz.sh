@@ -7,7 +7,7 @@
 # (libFuzzer's cov and ft), corpus size and findings per target; crashing inputs are kept in
 # BUILD/fuzz-findings/<target>/. Exits non-zero when a target found something.
 #
-#   taskset -c 4-14 bash tools/fuzz.sh 600 6     the long campaign (9 targets x 10 minutes)
+#   taskset -c 4-14 bash tools/fuzz.sh 600 6     the long campaign (11 targets x 10 minutes)
 #   FUZZ_TARGETS="csv feed" bash tools/fuzz.sh 60
 #   bash tools/fuzz.sh report 600                the table of a finished campaign again
 # FUZZ_BUILD_JOBS sets the build's parallelism (default JOBS), FUZZ_BUILD_DIR the build tree.
@@ -18,7 +18,7 @@ if [ "${1:-}" = report ]; then report_only=1; shift; fi
 seconds=${1:-600}
 jobs=${2:-6}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-targets=${FUZZ_TARGETS:-"json settings xplayerprefs feed payment ad_config story csv input_script picture"}
+targets=${FUZZ_TARGETS:-"json settings xplayerprefs feed payment ad_config story csv input_script picture cloud_protocol"}
 out="$build/fuzz-campaign-${seconds}s"
 
 report() {

@@ -9,6 +9,7 @@ PACKAGES=(
   fonts-noto-cjk fontconfig libfontconfig-dev libfreetype-dev
   nlohmann-json3-dev libcurl4-openssl-dev libpcre2-dev libssl-dev zlib1g-dev
   libsqlite3-dev
+  postgresql libpqxx-dev libboost-dev openssl curl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool xdg-utils
   dpkg-dev help2man man-db lintian desktop-file-utils appstream

@@ -54,6 +54,10 @@ std::vector<LeaderboardEntry> EntriesOf(const nlohmann::ordered_json& boards, co
 
 void Leaderboard::ReportScore(int64_t score, const std::string& board) {
   Trace::Emit("leaderboard", {{"board", board}, {"score", score}});
+  LeaderboardBackend::Current().Report(score, board);
+}
+
+void LocalLeaderboard::Report(int64_t score, const std::string& board) {
   auto boards = ReadBoards();
   if (!boards) return;  // the file that could not be read stays as it is; the score is not kept
   auto entries = EntriesOf(*boards, board);
@@ -61,7 +65,7 @@ void Leaderboard::ReportScore(int64_t score, const std::string& board) {
   auto at = std::upper_bound(entries.begin(), entries.end(), score,
                              [](int64_t s, const LeaderboardEntry& e) { return s > e.score; });
   entries.insert(at, LeaderboardEntry{score, DateTime::Now()});
-  if (entries.size() > kKeptPerBoard) entries.resize(kKeptPerBoard);
+  if (entries.size() > Leaderboard::kKeptPerBoard) entries.resize(Leaderboard::kKeptPerBoard);
   nlohmann::ordered_json kept = nlohmann::ordered_json::array();
   for (const LeaderboardEntry& e : entries) {
     nlohmann::ordered_json j = {{"score", e.score}};
@@ -81,6 +85,18 @@ std::vector<int64_t> Leaderboard::Scores(const std::string& board) {
 std::vector<LeaderboardEntry> Leaderboard::Entries(const std::string& board) {
   auto boards = ReadBoards();
   return boards ? EntriesOf(*boards, board) : std::vector<LeaderboardEntry>{};
+}
+
+void LocalLeaderboard::Top(const std::string& board, int64_t count, PageCallback done, FailureCallback) {
+  LeaderboardView view;
+  std::vector<LeaderboardEntry> entries = Leaderboard::Entries(board);
+  for (size_t i = 0; i < entries.size() && static_cast<int64_t>(i) < count; ++i) {
+    // Equal scores share the rank of the first of them.
+    bool tie = i > 0 && entries[i].score == entries[i - 1].score;
+    view.rows.push_back(
+        {tie ? view.rows.back().rank : static_cast<int64_t>(i) + 1, "", entries[i].score, entries[i].time});
+  }
+  if (done) done(view);
 }
 
 }  // namespace engine

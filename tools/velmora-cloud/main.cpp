@@ -1,23 +1,28 @@
-// velmora-cloud: the operators' tool of the embedded cloud back-end. It lists the accounts and
-// their records, and sets or clears title data and user-data records, "override" included (the
-// one key the game itself may not write).
+// velmora-cloud: the operators' tool of both cloud back-ends: the embedded SQLite file and the
+// cloud service's PostgreSQL database (--pg). It lists the accounts and their records, and sets
+// or clears title data and user-data records, "override" included (the one key the game itself
+// may not write).
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/cloud/CloudDatabase.h"
+#include "server/PgStore.h"
 
 namespace {
 
 using engine::cloud::CloudDatabase;
+using engine::cloud::OperatorStore;
 
 const char* kUsage =
-    "Usage: velmora-cloud [--data-dir DIR | --db FILE] COMMAND [ARGS]\n"
+    "Usage: velmora-cloud [--data-dir DIR | --db FILE | --pg URL] COMMAND [ARGS]\n"
     "\n"
     "Options:\n"
     "  --data-dir DIR                    the game's data directory (default $XDG_DATA_HOME/velmora)\n"
     "  --db FILE                         the database file (default DIR/cloud.sqlite)\n"
+    "  --pg URL                          the cloud service's PostgreSQL database (a libpq URL)\n"
     "  --help                            this text\n"
     "\n"
     "Commands:\n"
@@ -31,7 +36,8 @@ const char* kUsage =
     "\n"
     "The database is DIR/cloud.sqlite (default DIR: the game's data directory). The game gives a\n"
     "database its default title data (assets/cloud/title_data.json) once, at its first start there,\n"
-    "only where no value is set: values set here win.\n";
+    "only where no value is set: values set here win. With --pg URL the database is the cloud\n"
+    "service's PostgreSQL database at that libpq URL (its schema is brought up to date).\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "velmora-cloud: %s\n", message.c_str());
@@ -49,7 +55,7 @@ void PrintMap(const std::map<std::string, std::string>& m) {
   for (auto& [k, v] : m) std::printf("%s\t%s\n", Cell(k).c_str(), Cell(v).c_str());
 }
 
-int Run(CloudDatabase& db, const std::string& command, const std::vector<std::string>& args) {
+int Run(OperatorStore& db, const std::string& command, const std::vector<std::string>& args) {
   auto need = [&](size_t n) { return args.size() == n; };
   auto account = [&db](const std::string& who, std::string& id) -> int {
     auto a = db.FindAccount(who);
@@ -109,14 +115,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string dataDir = engine::Application::DefaultDataPath();
   std::string dbPath;
+  std::string pgUrl;
   size_t i = 0;
   for (; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if ((args[i] == "--data-dir" || args[i] == "--db") && i + 1 < args.size()) {
-      (args[i] == "--db" ? dbPath : dataDir) = args[i + 1];
+    if ((args[i] == "--data-dir" || args[i] == "--db" || args[i] == "--pg") && i + 1 < args.size()) {
+      (args[i] == "--db" ? dbPath : args[i] == "--pg" ? pgUrl : dataDir) = args[i + 1];
       ++i;
       continue;
     }
@@ -126,10 +133,18 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  if (dbPath.empty()) dbPath = dataDir + "/cloud.sqlite";
   std::string error;
-  auto db = CloudDatabase::Open(dbPath, error);
-  if (!db) return Fail(error);
+  std::unique_ptr<OperatorStore> db;
+  if (!pgUrl.empty()) {
+    engine::Log::SetConsole(false);  // the store's connection notes are not the tool's output
+    auto pg = std::make_unique<server::PgStore>(server::StoreOptions{pgUrl, 1});
+    if (!pg->Migrate(error)) return Fail(server::RedactUrl(pgUrl) + ": " + error);
+    db = std::move(pg);
+  } else {
+    if (dbPath.empty()) dbPath = dataDir + "/cloud.sqlite";
+    db = CloudDatabase::Open(dbPath, error);
+    if (!db) return Fail(error);
+  }
   std::string command = args[i];
   std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
   return Run(*db, command, rest);

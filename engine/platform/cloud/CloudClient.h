@@ -18,57 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/cloud/Protocol.h"
+
 namespace engine::cloud {
-
-/// What went wrong with a request.
-enum class ErrorCode {
-  /// The back-end could not be reached (file, connection).
-  ServiceUnavailable,
-  /// No answer within the time-out.
-  Timeout,
-  /// The answer was not what the protocol promises.
-  MalformedAnswer,
-  /// A user-data or title-data request before a successful login.
-  NotLoggedIn,
-  /// The back-end refused the request's content.
-  InvalidRequest,
-  /// No account for the device and the request did not ask to create one.
-  AccountNotFound,
-  /// The back-end failed on its side.
-  Internal,
-};
-
-/// The failure of a request.
-struct CloudError {
-  ErrorCode code = ErrorCode::Internal;
-  /// What failed, in a sentence.
-  std::string errorMessage;
-  /// Which request failed ("LoginWithAndroidDeviceID", "UpdateUserData", ...).
-  std::string request;
-  /// A report for the log: the request, the code's name and the message.
-  [[nodiscard]] std::string GenerateErrorReport() const;
-};
-
-/// The name of an error code ("Timeout", ...).
-[[nodiscard]] const char* ErrorCodeName(ErrorCode code);
-
-/// A login with an Android-style device identifier.
-struct LoginRequest {
-  /// The device identifier (the Android secure id, or the desktop's stable id).
-  std::string AndroidDeviceId;
-  /// The device model.
-  std::string AndroidDevice;
-  /// Create an account when none exists for the identifier.
-  bool CreateAccount = true;
-};
-
-/// The answer to a login.
-struct LoginResult {
-  /// The player's account identifier.
-  std::string PlayFabId;
-  /// Whether the account was created by this login.
-  bool NewlyCreated = false;
-};
 
 /// One user-data record.
 struct UserDataRecord {
@@ -79,21 +31,6 @@ struct UserDataRecord {
 struct GetUserDataResult {
   std::map<std::string, UserDataRecord> Data;
 };
-
-/// The user-data key only operators may write: the cloud values then replace the device's.
-inline constexpr const char* kOperatorOverrideKey = "override";
-
-/// Longest key and value the back-ends accept; longer ones make the request invalid.
-inline constexpr size_t kMaxKeyBytes = 256;
-inline constexpr size_t kMaxValueBytes = 16 * 1024;
-/// Most keys one request may carry.
-inline constexpr size_t kMaxKeysPerRequest = 64;
-
-/// The checks every back-end applies to a client's user-data update; empty when it is acceptable,
-/// else the reason it is refused (a reserved key, an empty or overlong key or value, too many keys).
-[[nodiscard]] std::string CheckClientUpdate(const std::map<std::string, std::string>& data);
-/// The checks of a list of keys to read; empty when acceptable.
-[[nodiscard]] std::string CheckKeys(const std::vector<std::string>& keys);
 
 /// The client interface.
 class CloudClient {

@@ -1,6 +1,5 @@
 #include "engine/platform/cloud/CloudDatabase.h"
 
-#include <openssl/rand.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -85,22 +84,6 @@ class Transaction {
   bool open_ = false;
   int rc_ = SQLITE_OK;
 };
-
-std::string NewAccountId() {
-  unsigned char bytes[8];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
-    // The random source failing is rare; a time-based id still keeps accounts apart.
-    uint64_t t = static_cast<uint64_t>(DateTime::Now().unixMicros());
-    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(t >> (i * 8));
-  }
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string id;
-  for (unsigned char b : bytes) {
-    id.push_back(kDigits[b >> 4]);
-    id.push_back(kDigits[b & 0xF]);
-  }
-  return id;
-}
 
 const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS accounts ("
@@ -229,13 +212,8 @@ Outcome<LoginResult> CloudDatabase::Login(const std::string& deviceId, const std
 Outcome<Done> CloudDatabase::UpdateUserData(const std::string& accountId,
                                             const std::map<std::string, std::string>& data, Writer writer) {
   using R = Outcome<Done>;
-  if (writer == Writer::Client) {
-    if (std::string why = CheckClientUpdate(data); !why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
-  } else {
-    for (auto& [k, v] : data)
-      if (k.empty() || k.size() > kMaxKeyBytes || v.size() > kMaxValueBytes)
-        return R::Err(ErrorCode::InvalidRequest, "invalid key or value");
-  }
+  if (std::string why = writer == Writer::Client ? CheckClientUpdate(data) : CheckOperatorUpdate(data); !why.empty())
+    return R::Err(ErrorCode::InvalidRequest, why);
   auto fail = [this] {
     CloudError e = LastError("user data update");
     return R::Err(e.code, e.errorMessage);
@@ -283,7 +261,8 @@ Outcome<Done> CloudDatabase::DeleteUserData(const std::string& accountId, const 
 Outcome<std::map<std::string, std::string>> CloudDatabase::GetUserData(const std::string& accountId,
                                                                        const std::vector<std::string>& keys) {
   using R = Outcome<std::map<std::string, std::string>>;
-  if (std::string why = CheckKeys(keys); !why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
+  if (std::string why = keys.empty() ? std::string() : CheckKeys(keys); !why.empty())
+    return R::Err(ErrorCode::InvalidRequest, why);
   std::map<std::string, std::string> out;
   auto fail = [this] {
     CloudError e = LastError("user data read");
@@ -316,7 +295,8 @@ Outcome<std::map<std::string, std::string>> CloudDatabase::GetUserData(const std
 
 Outcome<std::map<std::string, std::string>> CloudDatabase::GetTitleData(const std::vector<std::string>& keys) {
   using R = Outcome<std::map<std::string, std::string>>;
-  if (std::string why = CheckKeys(keys); !why.empty()) return R::Err(ErrorCode::InvalidRequest, why);
+  if (std::string why = keys.empty() ? std::string() : CheckKeys(keys); !why.empty())
+    return R::Err(ErrorCode::InvalidRequest, why);
   std::map<std::string, std::string> out;
   auto fail = [this] {
     CloudError e = LastError("title data read");

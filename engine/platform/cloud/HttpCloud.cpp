@@ -53,24 +53,14 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-ErrorCode CodeForStatus(long status) {
-  if (status == 400 || status == 413 || status == 403) return ErrorCode::InvalidRequest;
-  if (status == 401) return ErrorCode::NotLoggedIn;
-  if (status == 404) return ErrorCode::AccountNotFound;
-  if (status == 408 || status == 504) return ErrorCode::Timeout;
-  if (status >= 500) return ErrorCode::ServiceUnavailable;
-  return ErrorCode::MalformedAnswer;
+HttpCloudClient*& PrimaryClient() {
+  static HttpCloudClient* primary = nullptr;
+  return primary;
 }
 
-// A text map of the answer's "data" object; false when it is not one.
-bool ReadTextMap(const nlohmann::json& answer, std::map<std::string, std::string>& out) {
-  auto it = answer.find("data");
-  if (it == answer.end() || !it->is_object()) return false;
-  for (auto& [k, v] : it->items()) {
-    if (!v.is_string()) return false;
-    out[k] = v.get<std::string>();
-  }
-  return true;
+std::deque<std::function<void(HttpCloudClient&)>>& WaitingTasks() {
+  static std::deque<std::function<void(HttpCloudClient&)>> tasks;
+  return tasks;
 }
 
 }  // namespace
@@ -82,7 +72,17 @@ HttpCloudClient::HttpCloudClient(std::string baseUrl, std::chrono::milliseconds 
   GlobalInit();
 }
 
+HttpCloudClient* HttpCloudClient::Primary() { return PrimaryClient(); }
+
+void HttpCloudClient::WhenLoggedIn(std::function<void(HttpCloudClient&)> task) {
+  if (HttpCloudClient* c = PrimaryClient()) return task(*c);
+  auto& waiting = WaitingTasks();
+  if (waiting.size() >= kMaxWaitingTasks) waiting.pop_front();
+  waiting.push_back(std::move(task));
+}
+
 HttpCloudClient::~HttpCloudClient() {
+  if (PrimaryClient() == this) PrimaryClient() = nullptr;
   if (Engine* e = Engine::Current()) e->RemoveHook(Phase::Input, hookKey_);
   transfer_.reset();
 }
@@ -165,7 +165,7 @@ void HttpCloudClient::Finish(long status, int curlCode, const std::string& curlE
       std::string message = "HTTP status " + std::to_string(status);
       if (answer.is_object() && answer.contains("message") && answer["message"].is_string())
         message += ": " + answer["message"].get<std::string>();
-      pending_.Fail(id, {CodeForStatus(status), message, {}});
+      pending_.Fail(id, {protocol::CodeOfStatus(status), message, {}});
     } else if (!answer.is_object()) {
       pending_.Fail(id, {ErrorCode::MalformedAnswer, "the answer is not a JSON object", {}});
     } else if (std::string why = t->job.accept(answer); !why.empty()) {
@@ -180,28 +180,20 @@ void HttpCloudClient::LoginWithAndroidDeviceID(const LoginRequest& request,
                                                ErrorCallback onError) {
   uint64_t id = pending_.Begin("LoginWithAndroidDeviceID", std::move(onError),
                                {{"device", request.AndroidDevice}, {"create", request.CreateAccount}});
-  Job job{id,
-          "/login",
-          {{"deviceId", request.AndroidDeviceId},
-           {"deviceModel", request.AndroidDevice},
-           {"createAccount", request.CreateAccount}},
-          {}};
+  Job job{id, protocol::kLogin, protocol::LoginBody(request), {}};
   job.accept = [this, id, onSuccess = std::move(onSuccess)](const nlohmann::json& a) -> std::string {
-    auto account = a.find("accountId");
-    auto created = a.find("newlyCreated");
-    auto ticket = a.find("sessionTicket");
-    if (account == a.end() || !account->is_string() || account->get<std::string>().empty())
-      return "the login answer has no account id";
-    if (created == a.end() || !created->is_boolean()) return "the login answer has no newlyCreated flag";
-    if (ticket == a.end() || !ticket->is_string() || ticket->get<std::string>().empty())
-      return "the login answer has no session ticket";
-    const std::string& t = ticket->get_ref<const std::string&>();
-    if (t.find_first_of("\r\n") != std::string::npos) return "the session ticket holds a line break";
-    session_ = t;
-    LoginResult result{account->get<std::string>(), created->get<bool>()};
+    LoginResult result;
+    std::string ticket;
+    if (std::string why = protocol::ReadLoginAnswer(a, result, ticket); !why.empty()) return why;
+    session_ = ticket;
     pending_.Succeed(id, [this, result, onSuccess] {
       account_ = result.PlayFabId;
+      PrimaryClient() = this;
       if (onSuccess) onSuccess(result);
+      auto waiting = std::move(WaitingTasks());
+      WaitingTasks().clear();
+      for (auto& task : waiting)
+        if (PrimaryClient()) task(*PrimaryClient());
     });
     return {};
   };
@@ -215,7 +207,7 @@ void HttpCloudClient::UpdateUserData(const std::map<std::string, std::string>& d
   uint64_t id = pending_.Begin("UpdateUserData", std::move(onError), {{"keys", keys}});
   if (std::string why = CheckClientUpdate(data); !why.empty())
     return pending_.Fail(id, {ErrorCode::InvalidRequest, why, {}});
-  Job job{id, "/user-data/update", {{"data", data}}, {}};
+  Job job{id, protocol::kUserDataUpdate, protocol::UpdateBody(data), {}};
   job.accept = [this, id, onSuccess = std::move(onSuccess)](const nlohmann::json&) -> std::string {
     pending_.Succeed(id, onSuccess);
     return {};
@@ -227,10 +219,10 @@ void HttpCloudClient::GetUserData(const std::vector<std::string>& keys,
                                   std::function<void(const GetUserDataResult&)> onSuccess, ErrorCallback onError) {
   uint64_t id = pending_.Begin("GetUserData", std::move(onError), {{"keys", keys}});
   if (std::string why = CheckKeys(keys); !why.empty()) return pending_.Fail(id, {ErrorCode::InvalidRequest, why, {}});
-  Job job{id, "/user-data/get", {{"keys", keys}}, {}};
+  Job job{id, protocol::kUserDataGet, protocol::KeysBody(keys), {}};
   job.accept = [this, id, onSuccess = std::move(onSuccess)](const nlohmann::json& a) -> std::string {
     std::map<std::string, std::string> data;
-    if (!ReadTextMap(a, data)) return "the user-data answer has no \"data\" object of texts";
+    if (std::string why = protocol::ReadDataAnswer(a, data); !why.empty()) return "user data: " + why;
     GetUserDataResult result;
     for (auto& [k, v] : data) result.Data[k] = UserDataRecord{v};
     pending_.Succeed(id, [result = std::move(result), onSuccess] {
@@ -246,12 +238,43 @@ void HttpCloudClient::GetTitleData(const std::vector<std::string>& keys,
                                    ErrorCallback onError) {
   uint64_t id = pending_.Begin("GetTitleData", std::move(onError), {{"keys", keys}});
   if (std::string why = CheckKeys(keys); !why.empty()) return pending_.Fail(id, {ErrorCode::InvalidRequest, why, {}});
-  Job job{id, "/title-data/get", {{"keys", keys}}, {}};
+  Job job{id, protocol::kTitleDataGet, protocol::KeysBody(keys), {}};
   job.accept = [this, id, onSuccess = std::move(onSuccess)](const nlohmann::json& a) -> std::string {
     std::map<std::string, std::string> data;
-    if (!ReadTextMap(a, data)) return "the title-data answer has no \"data\" object of texts";
+    if (std::string why = protocol::ReadDataAnswer(a, data); !why.empty()) return "title data: " + why;
     pending_.Succeed(id, [data = std::move(data), onSuccess] {
       if (onSuccess) onSuccess(data);
+    });
+    return {};
+  };
+  Enqueue(std::move(job));
+}
+
+void HttpCloudClient::SubmitScore(const ScoreSubmission& submission, std::function<void(const SubmitResult&)> onSuccess,
+                                  ErrorCallback onError) {
+  uint64_t id =
+      pending_.Begin("SubmitScore", std::move(onError), {{"board", submission.board}, {"score", submission.score}});
+  Job job{id, protocol::kLeaderboardSubmit, protocol::SubmitBody(submission), {}};
+  job.accept = [this, id, onSuccess = std::move(onSuccess)](const nlohmann::json& a) -> std::string {
+    SubmitResult result;
+    if (std::string why = protocol::ReadSubmitAnswer(a, result); !why.empty()) return why;
+    pending_.Succeed(id, [result, onSuccess] {
+      if (onSuccess) onSuccess(result);
+    });
+    return {};
+  };
+  Enqueue(std::move(job));
+}
+
+void HttpCloudClient::GetLeaderboard(const std::string& board, int64_t count,
+                                     std::function<void(const LeaderboardPage&)> onSuccess, ErrorCallback onError) {
+  uint64_t id = pending_.Begin("GetLeaderboard", std::move(onError), {{"board", board}, {"count", count}});
+  Job job{id, protocol::kLeaderboardTop, protocol::TopBody(board, count), {}};
+  job.accept = [this, id, onSuccess = std::move(onSuccess)](const nlohmann::json& a) -> std::string {
+    LeaderboardPage page;
+    if (std::string why = protocol::ReadTopAnswer(a, page); !why.empty()) return why;
+    pending_.Succeed(id, [page = std::move(page), onSuccess] {
+      if (onSuccess) onSuccess(page);
     });
     return {};
   };

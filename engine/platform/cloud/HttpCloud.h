@@ -1,18 +1,15 @@
 #pragma once
-// The cloud client of a remote service over HTTP: JSON requests to a base URL, sent one at a
-// time in the order they were made, over libcurl driven from the frame loop (no thread of its
-// own). The protocol, all POST with a JSON body and a JSON answer:
+// The cloud client of a remote service over HTTP: the protocol of Protocol.h, JSON requests to a
+// base URL, sent one at a time in the order they were made, over libcurl driven from the frame
+// loop (no thread of its own). After a login every request carries "Authorization: Bearer
+// <sessionTicket>". Connections have a connect and a total time-out, answers a size cap (1 MiB);
+// only http and https are spoken, redirects are not followed. An answer that is not what the
+// protocol promises fails with MalformedAnswer; a refusal fails with the kind its status tells.
 //
-//   /login            {"deviceId", "deviceModel", "createAccount"}
-//                     -> {"accountId": text, "newlyCreated": bool, "sessionTicket": text}
-//   /user-data/update {"data": {key: text}}      -> {}
-//   /user-data/get    {"keys": [key]}            -> {"data": {key: text}}
-//   /title-data/get   {"keys": [key]}            -> {"data": {key: text}}
-//
-// After a login every request carries "Authorization: Bearer <sessionTicket>". A refusal is a
-// status other than 200 with {"error": name, "message": text}. Connections have a connect and a
-// total time-out, answers a size cap (1 MiB); only http and https are spoken, redirects are not
-// followed. An answer that is not the JSON above fails with MalformedAnswer.
+// Besides the client interface it submits scores to the service's leaderboards and reads them,
+// for the logged-in account. The client that logged in last (and still exists) is the primary
+// one, which the remote leaderboard (RemoteLeaderboard.h) goes through; what it asks before the
+// first login waits for it.
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -47,6 +44,19 @@ class HttpCloudClient final : public CloudClient {
                     std::function<void(const std::map<std::string, std::string>&)> onSuccess,
                     ErrorCallback onError) override;
   [[nodiscard]] std::string accountId() const override { return account_; }
+
+  /// Submits a score for the logged-in account; the answer holds its best score and rank.
+  void SubmitScore(const ScoreSubmission& submission, std::function<void(const SubmitResult&)> onSuccess,
+                   ErrorCallback onError);
+  /// Reads the best `count` scores of a board and the account's own place.
+  void GetLeaderboard(const std::string& board, int64_t count, std::function<void(const LeaderboardPage&)> onSuccess,
+                      ErrorCallback onError);
+  /// The client that logged in last and still exists (main thread); null before any login.
+  [[nodiscard]] static HttpCloudClient* Primary();
+  /// Runs a task with the primary client: at once when there is one, else after the next
+  /// successful login (main thread). At most kMaxWaitingTasks wait; older ones are dropped.
+  static void WhenLoggedIn(std::function<void(HttpCloudClient&)> task);
+  static constexpr size_t kMaxWaitingTasks = 64;
 
  private:
   struct Job {
