@@ -43,9 +43,9 @@ void PrintFrameReport(const FrameSamples& s, const engine::RenderStats& stats, s
   std::fputs("\n", out);
   std::fprintf(out,
                "frames drawn %lld, sprite rasterisations %lld, glyph rasterisations %lld, mesh rebuilds %lld, "
-               "draw calls in the last frame %d\n",
+               "draw calls in the last frame %d, texture cache %.1f MB\n",
                stats.framesDrawn, stats.spriteRasterisations, stats.glyphRasterisations, stats.meshRebuilds,
-               stats.drawCalls);
+               stats.drawCalls, static_cast<double>(stats.textureBytes) / (1 << 20));
 }
 
 }  // namespace velmora

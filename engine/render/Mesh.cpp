@@ -36,14 +36,14 @@ void MeshRenderer::Draw(RenderContext& ctx) {
   if (!f || !f->sharedMesh) return;
   const Mesh& mesh = *f->sharedMesh;
   if (mesh.vertices.empty() || mesh.triangles.size() < 3) return;
-  Affine2D m = ctx.LocalToLogical(transform());
+  Affine2D m = ctx.LocalToOutput(transform());
   Color tint = color;
   TextureRegion region;
   if (auto mat = sharedMaterial()) {
     tint = tint * mat->color;
     if (SpritePtr tex = mat->mainTexture()) {
       Rect b = mesh.bounds();
-      region = ctx.SpriteTexture(*tex, b.width * m.scaleX() * ctx.outputScale, b.height * m.scaleY() * ctx.outputScale);
+      region = ctx.SpriteTexture(*tex, b.width * m.scaleX(), b.height * m.scaleY());
     }
   }
   std::vector<DrawVertex> verts(mesh.vertices.size());

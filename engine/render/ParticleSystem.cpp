@@ -132,13 +132,13 @@ Rect ParticleSystem::bounds() const {
 
 void ParticleSystem::Draw(RenderContext& ctx) {
   if (particles_.empty()) return;
-  Affine2D base = main.worldSpace ? ctx.view : ctx.LocalToLogical(transform());
+  Affine2D base = main.worldSpace ? ctx.view : ctx.LocalToOutput(transform());
   float aspect = sprite && sprite->rect().width > 0 ? sprite->rect().height / sprite->rect().width : 1;
   TextureRegion region;
   if (sprite) {
     float maxSize = std::max(main.startSize.min, main.startSize.max) *
                     std::max(overLifetime.startSizeFactor, overLifetime.endSizeFactor);
-    float px = maxSize * base.scaleX() * ctx.outputScale;
+    float px = maxSize * base.scaleX();
     region = ctx.SpriteTexture(*sprite, px, px * aspect);
     if (!region.texture) return;
   }

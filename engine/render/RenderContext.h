@@ -3,6 +3,7 @@
 // texture caches. Used by the renderer components and the UI graphics.
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Camera.h"
@@ -36,7 +37,7 @@ struct TextureRegion {
   const SoftPicture* picture = nullptr;
 };
 
-/// A vertex in logical output pixels (y down) with a colour and texture pixel coordinates.
+/// A vertex in output pixels (y down) with a colour and texture pixel coordinates.
 struct DrawVertex {
   float x = 0, y = 0;
   SDL_Color color{255, 255, 255, 255};
@@ -46,30 +47,33 @@ struct DrawVertex {
 /// The frame being drawn.
 class RenderContext {
  public:
-  RenderContext(RenderSystem::Impl& impl, SDL_Renderer* renderer, RenderStats& stats, long long frame);
+  /// screen: screen pixels (origin bottom left) to output pixels (y down).
+  RenderContext(RenderSystem::Impl& impl, SDL_Renderer* renderer, RenderStats& stats, long long frame,
+                const Affine2D& screen);
   SDL_Renderer* sdl;
-  /// Output pixels per logical pixel.
-  float outputScale = 1;
-  /// World units to logical pixels under the current camera.
+  /// Screen pixels (origin bottom left) to output pixels (y down): the letterbox of the world.
+  Affine2D screen;
+  /// World units to output pixels under the current camera.
   Affine2D view;
   /// Maps through the main camera (null: the default camera at the origin).
   void SetCamera(const Camera* camera);
-  /// Local units of a transform to logical pixels.
-  [[nodiscard]] Affine2D LocalToLogical(const Transform* t) const;
-  /// Output pixels per unit of a map's x axis.
-  [[nodiscard]] float PixelsPerUnit(const Affine2D& m) const { return m.scaleX() * outputScale; }
+  /// Local units of a transform to output pixels.
+  [[nodiscard]] Affine2D LocalToOutput(const Transform* t) const;
   /// The texture of a sprite drawn at about that many output pixels (vector art is rasterised at
-  /// that size and cached). texture is null when the sprite cannot be drawn.
+  /// that size, or while its drawn size changes from frame to frame at a nearby size it already
+  /// has, and cached). texture is null when the sprite cannot be drawn.
   [[nodiscard]] TextureRegion SpriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight);
   /// The texture of a glyph atlas page (null when missing): the page's top rows, as many as height
   /// (the rows in use; texel coordinates are the page's).
   [[nodiscard]] SDL_Texture* GlyphPage(int page, int& height);
   /// Draws a rectangle in local units of m (y up), textured by region (null texture: a plain
-  /// colour), tinted, optionally mirrored.
+  /// colour), tinted, optionally mirrored. An upright picture drawn within a pixel of its
+  /// region's size is laid on whole output pixels at that size.
   void DrawQuad(const TextureRegion& region, const Affine2D& m, const Rect& local, Color tint, bool flipX = false,
                 bool flipY = false);
   /// Draws triangles (indices into verts, three per triangle); axis-aligned rectangles of one
-  /// colour made of two triangles are blitted, the rest goes through the triangle rasteriser.
+  /// colour made of two triangles are blitted (laid on whole pixels when within a pixel of their
+  /// texels' size, as DrawQuad does), the rest goes through the triangle rasteriser.
   /// picture: the texture as the off-screen quad blitter reads it, if it has one.
   void DrawTriangles(SDL_Texture* texture, int texWidth, int texHeight, const std::vector<DrawVertex>& verts,
                      const std::vector<int>& indices, const SoftPicture* picture = nullptr);
@@ -84,10 +88,6 @@ class RenderContext {
 
  private:
   void FlushBatch(SDL_Texture* texture, int texWidth, int texHeight);
-  // Off-screen: draws a textured quad (top-left corner, top and left edges in output pixels)
-  // without SDL's scratch surfaces; false when SDL's own path must draw it.
-  bool SoftwareQuad(const TextureRegion& region, Vector2 tl, Vector2 u, Vector2 v, SDL_Color c, bool flipX, bool flipY,
-                    double angle, const SDL_FRect& dst);
   // Off-screen: blends a region of a picture onto the output through the quad blitter; false when
   // SDL must draw it (scaled output, or not off-screen).
   // Off-screen: fills the batch's plain-colour triangles itself; false when SDL must.
@@ -108,6 +108,11 @@ class RenderContext {
   std::vector<SDL_Vertex> batch_;
   std::vector<int> batchIdx_;
 };
+
+/// The pixel size a picture or a glyph whose drawn size keeps changing (an animated scale) is
+/// rasterised at: the first step at or above size (> 0) of a ladder of quarter octaves, so that
+/// an animation rasterises a few sizes, the same ones each time.
+[[nodiscard]] inline float RasterStepUp(float size) { return std::exp2(std::ceil(std::log2(size) * 4 - 1e-3f) / 4); }
 
 /// An SDL colour from a float colour.
 [[nodiscard]] SDL_Color ToSdl(Color c);

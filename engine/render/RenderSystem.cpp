@@ -39,11 +39,16 @@ constexpr int kBlitThreads = 4;
 // What a row of a triangle costs to set up, in pixels drawn.
 constexpr float kRowCost = 16;
 constexpr int kMaxTextureSide = 4096;
-// Vector art drawn at a size near one it is already rasterised at reuses that texture, scaled by
-// the renderer: from 5 % larger down to 30 % smaller than the texture. Only the first size of a
-// sprite is rasterised exactly; later sizes get 15 % headroom, so that a fighter squashing and
-// stretching by a tenth is rasterised a few times in all, not every frame.
-constexpr float kReuseUp = 1.05f, kReuseDown = 1.3f, kHeadroom = 1.15f;
+// Vector art is rasterised at the size it is drawn at. While its drawn size changes from frame to
+// frame, a size near one it is already rasterised at reuses that texture, scaled by the renderer:
+// from 5 % larger down to 30 % smaller than the texture; a moving size with none near is
+// rasterised at the next step up of a ladder of quarter octaves in each direction, so that a
+// fighter squashing and stretching by a tenth, or a picture zooming in, is rasterised at a few
+// sizes in all (the same ones each time), not every frame. Once the size holds for a frame, it
+// is rasterised at that size.
+constexpr float kReuseUp = 1.05f, kReuseDown = 1.3f;
+// Drawn sizes closer than this (output pixels) are the same size.
+constexpr float kSameSize = 1e-3f;
 
 struct Key {
   uint64_t id;
@@ -54,6 +59,13 @@ struct KeyHash {
   size_t operator()(const Key& k) const {
     return std::hash<uint64_t>()(k.id) ^ (std::hash<int>()(k.w) * 31) ^ (std::hash<int>()(k.h) * 131);
   }
+};
+// The sizes a vector sprite is rasterised at, and the sizes it was drawn at in the last two
+// engine frames it was drawn in (to tell a size that holds from one that changes).
+struct SpriteSizes {
+  std::vector<Key> keys;
+  long long frame = -1;
+  std::vector<Vector2> now, before;
 };
 struct TexEntry {
   SDL_Texture* texture = nullptr;
@@ -102,7 +114,7 @@ struct RenderSystem::Impl {
   /// The off-screen surface (null in a window).
   SDL_Surface* target = nullptr;
   std::unordered_map<Key, TexEntry, KeyHash> textures;
-  std::unordered_map<uint64_t, std::vector<Key>> variants;  // sprite -> the sizes it is rasterised at
+  std::unordered_map<uint64_t, SpriteSizes> variants;  // sprite -> its sizes
   std::vector<PageTexture> pages;
   size_t bytes = 0;
   /// Off-screen: the threads that share the quad blitter's work (made at its first large quad).
@@ -147,7 +159,7 @@ struct RenderSystem::Impl {
       SDL_DestroyTexture(it->second.texture);
       textures.erase(it);
       auto v = variants.find(k.id);
-      if (v != variants.end()) std::erase(v->second, k);
+      if (v != variants.end()) std::erase(v->second.keys, k);
     }
   }
   TexEntry* Insert(const Key& k, SDL_Texture* t, int w, int h, long long frame,
@@ -166,7 +178,37 @@ struct RenderSystem::Impl {
     SDL_Texture* t = MakeTexture(renderer, s, target ? &picture : nullptr);
     return Insert(k, t, s->w, s->h, frame, std::move(picture));
   }
+  // Bytes of the pictures and of the glyph pages' textures.
+  [[nodiscard]] size_t Bytes() const {
+    size_t b = bytes;
+    for (const PageTexture& p : pages) b += size_t(GlyphCache::kPageSize) * size_t(p.height) * 4;
+    return b;
+  }
 };
+
+namespace {
+// An upright picture drawn within a pixel of its texels' size is laid on whole output pixels at
+// that size, so that each pixel shows one texel (a picture rasterised for its drawn size would
+// otherwise be resampled at a fraction of a pixel, which blurs every edge).
+bool SnapToTexels(SDL_FRect& dst, int w, int h) {
+  if (std::abs(dst.w - float(w)) > 1 || std::abs(dst.h - float(h)) > 1) return false;
+  dst = {std::round(dst.x + (dst.w - float(w)) / 2), std::round(dst.y + (dst.h - float(h)) / 2), float(w), float(h)};
+  return true;
+}
+
+// Screen pixels (origin bottom left) to output pixels (y down): the world, which the cameras map
+// onto the screen, is letterboxed onto the output at the output's own pixel size.
+Affine2D ScreenToOutput(int outW, int outH) {
+  const float S = std::min(float(outW) / WorldView::kWorldWidth, float(outH) / WorldView::kWorldHeight);
+  const float s = WorldView::Scale();
+  const Vector2 off = WorldView::Offset();
+  const float k = s > 0 ? S / s : 1;
+  // The world's centre on the screen and on the output.
+  const float cx = off.x + WorldView::kWorldWidth * s / 2, cy = off.y + WorldView::kWorldHeight * s / 2;
+  const float ox = float(outW) / 2, oy = float(outH) / 2;
+  return {k, 0, 0, -k, ox - k * cx, oy + k * cy};
+}
+}  // namespace
 
 SDL_Color ToSdl(Color c) {
   auto ch = [](float v) { return static_cast<Uint8>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -175,21 +217,17 @@ SDL_Color ToSdl(Color c) {
 
 // ---- RenderContext ----
 
-RenderContext::RenderContext(RenderSystem::Impl& impl, SDL_Renderer* renderer, RenderStats& stats, long long frame)
-    : sdl(renderer), impl_(impl), stats_(stats), frame_(frame) {
-  float sx = 1, sy = 1;
-  SDL_RenderGetScale(renderer, &sx, &sy);
-  outputScale = std::min(sx, sy);
-}
+RenderContext::RenderContext(RenderSystem::Impl& impl, SDL_Renderer* renderer, RenderStats& stats, long long frame,
+                             const Affine2D& screenMap)
+    : sdl(renderer), screen(screenMap), impl_(impl), stats_(stats), frame_(frame) {}
 
 void RenderContext::SetCamera(const Camera* camera) {
   auto map = [camera](Vector3 w) { return camera ? camera->WorldToScreenPoint(w) : Camera::DefaultWorldToScreen(w); };
   Vector3 o = map({0, 0, 0}), ex = map({1, 0, 0}) - o, ey = map({0, 1, 0}) - o;
-  float h = static_cast<float>(Screen::height);
-  view = {ex.x, -ex.y, ey.x, -ey.y, o.x, h - o.y};
+  view = screen.After(Affine2D{ex.x, ex.y, ey.x, ey.y, o.x, o.y});
 }
 
-Affine2D RenderContext::LocalToLogical(const Transform* t) const {
+Affine2D RenderContext::LocalToOutput(const Transform* t) const {
   Vector3 o = t->TransformPoint({0, 0, 0});
   Vector3 ex = t->TransformPoint({1, 0, 0}) - o, ey = t->TransformPoint({0, 1, 0}) - o;
   return view.After(Affine2D{ex.x, ex.y, ey.x, ey.y, o.x, o.y});
@@ -253,21 +291,37 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
   if (pw < 0.5f || ph < 0.5f) return out;
   float cap = std::max(pw, ph) > kMaxTextureSide ? kMaxTextureSide / std::max(pw, ph) : 1.0f;
   pw *= cap, ph *= cap;
-  std::vector<Key>& sizes = impl_.variants[sprite.uid()];
-  // The nearest size it is rasterised at that may stand in for this one.
-  const Key* near = nullptr;
-  float nearness = 0;
-  for (const Key& v : sizes) {
-    float rx = static_cast<float>(v.w) / pw, ry = static_cast<float>(v.h) / ph;
-    if (rx * kReuseUp < 1 || ry * kReuseUp < 1 || rx > kReuseDown || ry > kReuseDown) continue;
-    float d = std::abs(std::log(rx)) + std::abs(std::log(ry));
-    if (!near || d < nearness) near = &v, nearness = d;
+  SpriteSizes& sizes = impl_.variants[sprite.uid()];
+  const Key exact{sprite.uid(), std::max(1, static_cast<int>(std::lround(pw))),
+                  std::max(1, static_cast<int>(std::lround(ph)))};
+  // Its size moves when it was drawn in the engine frame before this one, and not at this size.
+  const long long now = Time::frameCount;
+  if (sizes.frame != now) {
+    sizes.before = sizes.frame == now - 1 ? std::move(sizes.now) : std::vector<Vector2>{};
+    sizes.now.clear();
+    sizes.frame = now;
   }
-  float room = sizes.empty() ? 1.0f : std::min(kHeadroom, kMaxTextureSide / std::max(pw, ph));
-  int w = std::max(1, static_cast<int>(std::lround(pw * room))),
-      h = std::max(1, static_cast<int>(std::lround(ph * room)));
-  Key k = near ? *near : Key{sprite.uid(), w, h};
-  if (!near) sizes.push_back(k);
+  auto seen = [pw, ph](const std::vector<Vector2>& list) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](Vector2 d) { return std::abs(d.x - pw) < kSameSize && std::abs(d.y - ph) < kSameSize; });
+  };
+  const bool moving = !sizes.before.empty() && !seen(sizes.before);
+  if (!seen(sizes.now)) sizes.now.push_back({pw, ph});
+  Key k = exact;
+  if (moving && !impl_.textures.contains(exact)) {
+    // The nearest size it is rasterised at that may stand in for this one, else a step of the ladder.
+    const Key* near = nullptr;
+    float nearness = 0;
+    for (const Key& v : sizes.keys) {
+      float rx = static_cast<float>(v.w) / pw, ry = static_cast<float>(v.h) / ph;
+      if (rx * kReuseUp < 1 || ry * kReuseUp < 1 || rx > kReuseDown || ry > kReuseDown) continue;
+      float d = std::abs(std::log(rx)) + std::abs(std::log(ry));
+      if (!near || d < nearness) near = &v, nearness = d;
+    }
+    auto step = [](float v) { return std::clamp(static_cast<int>(std::lround(RasterStepUp(v))), 1, kMaxTextureSide); };
+    k = near ? *near : Key{sprite.uid(), step(pw), step(ph)};
+  }
+  if (std::find(sizes.keys.begin(), sizes.keys.end(), k) == sizes.keys.end()) sizes.keys.push_back(k);
   auto it = impl_.textures.find(k);
   TexEntry* e = nullptr;
   if (it != impl_.textures.end()) {
@@ -368,25 +422,23 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
     DrawTriangles(nullptr, 0, 0, verts, {0, 1, 2, 2, 3, 0});
     return;
   }
-  if (impl_.target && SoftwareQuad(region, tl, u, v, c, flipX, flipY, angle, dst)) return;
+  // Upright (mirrored or not) and within a pixel of its texels' size: one texel per pixel.
+  const bool upright = angle == 0 || std::abs(std::abs(angle) - 180) < 1e-3;
+  if (upright && SnapToTexels(dst, region.src.w, region.src.h)) {
+    const bool mirrorX = (u.x < 0) != flipX, mirrorY = (v.y < 0) != flipY;
+    if (impl_.target && region.picture &&
+        SoftBlit(*region.picture, region.src, {dst.x, dst.y}, {dst.w, 0}, {0, dst.h}, c, mirrorX, mirrorY))
+      return;
+    angle = 0;
+    flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+  } else if (impl_.target && region.picture && SoftBlit(*region.picture, region.src, tl, u, v, c, flipX, flipY)) {
+    return;
+  }
   Settle();
   SDL_SetTextureColorMod(region.texture, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(region.texture, c.a);
   SDL_RenderCopyExF(sdl, region.texture, &region.src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
   CountDraw();
-}
-
-bool RenderContext::SoftwareQuad(const TextureRegion& region, Vector2 tl, Vector2 u, Vector2 v, SDL_Color c, bool flipX,
-                                 bool flipY, double angle, const SDL_FRect& dst) {
-  if (!region.picture) return false;
-  // Upright, unmirrored and within a pixel of its own size: drawn at its own size on whole pixels.
-  if (angle == 0 && !flipX && !flipY && u.x > 0 && v.y > 0 && std::abs(dst.w - float(region.src.w)) <= 1 &&
-      std::abs(dst.h - float(region.src.h)) <= 1) {
-    tl = {std::round(dst.x + (dst.w - float(region.src.w)) / 2), std::round(dst.y + (dst.h - float(region.src.h)) / 2)};
-    u = {float(region.src.w), 0};
-    v = {0, float(region.src.h)};
-  }
-  return SoftBlit(*region.picture, region.src, tl, u, v, c, flipX, flipY);
 }
 
 bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Vector2 tl, Vector2 u, Vector2 v,
@@ -549,8 +601,9 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
               if (vy0 > vy1) std::swap(vy0, vy1), flip |= SDL_FLIP_VERTICAL;
               SDL_Rect src{static_cast<int>(std::lround(ux0)), static_cast<int>(std::lround(vy0)),
                            static_cast<int>(std::lround(ux1 - ux0)), static_cast<int>(std::lround(vy1 - vy0))};
+              SnapToTexels(dst, src.w, src.h);
               if (src.w > 0 && src.h > 0 && picture &&
-                  SoftBlit(*picture, src, {x0, y0}, {x1 - x0, 0}, {0, y1 - y0}, c, (flip & SDL_FLIP_HORIZONTAL) != 0,
+                  SoftBlit(*picture, src, {dst.x, dst.y}, {dst.w, 0}, {0, dst.h}, c, (flip & SDL_FLIP_HORIZONTAL) != 0,
                            (flip & SDL_FLIP_VERTICAL) != 0)) {
                 // drawn by the quad blitter
               } else if (src.w > 0 && src.h > 0) {
@@ -675,14 +728,17 @@ int RenderSystem::outputHeight() const {
 }
 
 float RenderSystem::pixelScale() const {
-  float sx = 1, sy = 1;
-  if (renderer_) SDL_RenderGetScale(renderer_, &sx, &sy);
-  return std::min(sx, sy) * WorldView::Scale();
+  return std::min(static_cast<float>(outputWidth()) / WorldView::kWorldWidth,
+                  static_cast<float>(outputHeight()) / WorldView::kWorldHeight);
+}
+
+Vector2 RenderSystem::OutputToScreen(Vector2 p) const {
+  const Affine2D m = ScreenToOutput(outputWidth(), outputHeight());
+  return {(p.x - m.tx) / m.a, (p.y - m.ty) / m.d};
 }
 
 void RenderSystem::OnOutputResized() {
-  if (!renderer_) return;
-  SDL_RenderSetLogicalSize(renderer_, Screen::width, Screen::height);
+  if (renderer_) SDL_RenderSetViewport(renderer_, nullptr);
 }
 
 void RenderSystem::ClearCaches() { impl_->Clear(); }
@@ -713,13 +769,11 @@ void RenderSystem::ApplyImageEffects(const Camera* camera) {
   SDL_UpdateTexture(t, nullptr, source->rawData().data(), source->width() * 4);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
   // The pass covers the whole output, letterbox included.
-  int lw = 0, lh = 0;
-  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
-  SDL_RenderSetLogicalSize(renderer_, 0, 0);
-  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer_, &clip);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_RenderCopy(renderer_, t, nullptr, nullptr);
-  SDL_RenderSetLogicalSize(renderer_, lw, lh);
+  SDL_RenderSetClipRect(renderer_, clip.w > 0 && clip.h > 0 ? &clip : nullptr);
   SDL_DestroyTexture(t);
   ++stats_.drawCalls;
 }
@@ -754,12 +808,10 @@ void DrawUiTree(RenderContext& ctx, Transform* t, Canvas* drawing, float alpha, 
 void RenderSystem::DrawFrame() {
   if (!renderer_) return;
   const Uint64 started = SDL_GetPerformanceCounter();
-  int lw = 0, lh = 0;
-  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
-  if (lw != Screen::width || lh != Screen::height) SDL_RenderSetLogicalSize(renderer_, Screen::width, Screen::height);
   stats_.drawCalls = 0;
   RectTransform::ApplyAll();
-  RenderContext ctx(*impl_, renderer_, stats_, stats_.framesDrawn + 1);
+  const int outW = outputWidth(), outH = outputHeight();
+  RenderContext ctx(*impl_, renderer_, stats_, stats_.framesDrawn + 1, ScreenToOutput(outW, outH));
   Graphic::pixelScale = pixelScale();
 
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -767,11 +819,11 @@ void RenderSystem::DrawFrame() {
   if (cam)
     for (auto& c : cam->gameObject()->components())
       if (auto* pre = dynamic_cast<ICameraPreCull*>(c.get()); pre && cam->isActiveAndEnabled()) pre->OnPreCull();
-  float s = WorldView::Scale();
-  Vector2 off = WorldView::Offset();
-  float H = static_cast<float>(Screen::height);
-  SDL_FRect world{off.x, H - off.y - WorldView::kWorldHeight * s, WorldView::kWorldWidth * s,
-                  WorldView::kWorldHeight * s};
+  // The world's rectangle on the output.
+  const float s = Graphic::pixelScale;
+  const float W = static_cast<float>(outW), H = static_cast<float>(outH);
+  SDL_FRect world{(W - WorldView::kWorldWidth * s) / 2, (H - WorldView::kWorldHeight * s) / 2,
+                  WorldView::kWorldWidth * s, WorldView::kWorldHeight * s};
   Rect vp = cam ? cam->rect : Rect{0, 0, 1, 1};
   vp = Rect::MinMaxRect(std::clamp(vp.xMin(), 0.0f, 1.0f), std::clamp(vp.yMin(), 0.0f, 1.0f),
                         std::clamp(vp.xMax(), 0.0f, 1.0f), std::clamp(vp.yMax(), 0.0f, 1.0f));
@@ -780,8 +832,7 @@ void RenderSystem::DrawFrame() {
   SDL_Rect clip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
                 static_cast<int>(std::ceil(view.w)), static_cast<int>(std::ceil(view.h))};
   // Black bars around the camera's view (none when it covers the whole output).
-  if (window_ || view.x > 0.5f || view.y > 0.5f || view.x + view.w < static_cast<float>(Screen::width) - 0.5f ||
-      view.y + view.h < H - 0.5f) {
+  if (window_ || view.x > 0.5f || view.y > 0.5f || view.x + view.w < W - 0.5f || view.y + view.h < H - 0.5f) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
@@ -827,6 +878,7 @@ void RenderSystem::DrawFrame() {
   stats_.meshRebuilds += rebuilds;
   SDL_RenderSetClipRect(renderer_, nullptr);
   impl_->Evict(stats_.framesDrawn + 1);
+  stats_.textureBytes = impl_->Bytes();
   ++stats_.framesDrawn;
   stats_.glyphRasterisations = GlyphCache::rasterisations();
   drawnFrame_ = Time::frameCount;
@@ -852,16 +904,11 @@ std::shared_ptr<Texture2D> RenderSystem::ReadBack() {
   int w = outputWidth(), h = outputHeight();
   auto tex = std::make_shared<Texture2D>(w, h);
   tex->name = "capture";
-  // Read the whole output, letterbox included, not just the logical size's viewport.
-  int lw = 0, lh = 0;
-  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
-  SDL_RenderSetLogicalSize(renderer_, 0, 0);
-  SDL_RenderSetViewport(renderer_, nullptr);
+  // The whole output, letterbox included.
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, tex->rawData().data(), w * 4) != 0) {
     Log::Error(std::string("RenderSystem: cannot read the frame: ") + SDL_GetError());
     tex = nullptr;
   }
-  SDL_RenderSetLogicalSize(renderer_, lw, lh);
   if (tex) {
     // The frame is opaque.
     auto& px = tex->rawData();

@@ -9,16 +9,22 @@
 //
 // What a frame shows: the screen cleared to black, the main camera's background over its
 // viewport, every enabled world Renderer of active objects in sorting order, then every
-// screen-space Canvas in sorting order. The world (1080 x 1920 units) is letterboxed onto the
-// output through the renderer's logical size, so the same frame drawn in a window of any
-// size or off-screen differs only in its pixel scale. Vector sprites and glyphs are
-// rasterised at the size they are drawn and cached: a frame where nothing changed rasterises
-// nothing.
+// screen-space Canvas in sorting order. The world (1080 x 1920 units) is letterboxed straight
+// onto the output's own pixels (the window's real pixels, or the off-screen surface), whatever
+// resolution the game asked for: the screen (Screen::width and height, in whose pixels pointer
+// positions and the game's measures are given) only decides where the pointer lands, so the
+// same frame drawn in a window of any size or off-screen differs only in its pixel scale and is
+// crisp at each. Vector sprites and glyphs are rasterised at the output pixel size they are
+// drawn at and cached, and pictures drawn upright at their own size land on whole pixels (one
+// texel per pixel). While a sprite's or a label's drawn size changes from frame to frame (an
+// animated scale), it is drawn from a nearby size already rasterised; once its size holds for
+// a frame it is rasterised at that size. A frame where nothing changed rasterises nothing.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/render/Texture.h"
 
 struct SDL_Renderer;
@@ -43,6 +49,9 @@ struct RenderStats {
   int drawCalls = 0;
   /// Seconds the last drawn frame took to draw (wall clock; for the frame reports).
   double lastDrawSeconds = 0;
+  /// Bytes the texture cache holds after the last drawn frame: pictures (with the quad blitter's
+  /// copies off-screen) and the glyph pages' textures.
+  size_t textureBytes = 0;
 };
 
 /// Draws frames and captures them.
@@ -88,6 +97,9 @@ class RenderSystem {
   [[nodiscard]] int outputHeight() const;
   /// Output pixels per world unit (the letterbox scale).
   [[nodiscard]] float pixelScale() const;
+  /// Where an output pixel (y down) is on the screen (pixels of Screen::width x height, origin
+  /// at the bottom left): the point of the world drawn there, as the cameras map the screen.
+  [[nodiscard]] Vector2 OutputToScreen(Vector2 outputPixel) const;
   /// Whether this renderer draws into a window.
   [[nodiscard]] bool windowed() const { return window_ != nullptr; }
   /// Work counters.
@@ -96,7 +108,7 @@ class RenderSystem {
   [[nodiscard]] SDL_Renderer* sdl() const { return renderer_; }
   /// Drops every cached texture (sprites and glyphs are rasterised again when next drawn).
   void ClearCaches();
-  /// The window changed size: recompute the output scale.
+  /// The window changed size: drawing covers the whole new output.
   void OnOutputResized();
   /// Clears the whole output to a colour (camera components call it before the camera draws).
   void Clear(Color color);

@@ -41,10 +41,9 @@ bool SpriteRenderer::SetAnimatedText(const std::string& property, const std::str
 
 void SpriteRenderer::Draw(RenderContext& ctx) {
   if (!sprite || color.a <= 0) return;
-  Affine2D m = ctx.LocalToLogical(transform());
+  Affine2D m = ctx.LocalToOutput(transform());
   Rect local = sprite->bounds();
-  TextureRegion region = ctx.SpriteTexture(*sprite, local.width * m.scaleX() * ctx.outputScale,
-                                           local.height * m.scaleY() * ctx.outputScale);
+  TextureRegion region = ctx.SpriteTexture(*sprite, local.width * m.scaleX(), local.height * m.scaleY());
   if (!region.texture) return;
   Color tint = color;
   if (auto mat = sharedMaterial()) tint = tint * mat->color;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -35,11 +36,17 @@ void FitSize(int& w, int& h) {
   }
   w = std::max(w, 180), h = std::max(h, 320);
 }
-
-Vector2 ToScreen(int x, int y) {
-  return {static_cast<float>(x), static_cast<float>(Screen::height) - static_cast<float>(y)};
-}
 }  // namespace
+
+Vector2 Window::ToScreen(int x, int y) const {
+  // Window coordinates to the output's pixels (more of them on a high-density display), then to
+  // the screen through the world drawn there.
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  const float kx = ww > 0 ? static_cast<float>(renderer_->outputWidth()) / static_cast<float>(ww) : 1;
+  const float ky = wh > 0 ? static_cast<float>(renderer_->outputHeight()) / static_cast<float>(wh) : 1;
+  return renderer_->OutputToScreen({static_cast<float>(x) * kx, static_cast<float>(y) * ky});
+}
 
 std::unique_ptr<Window> Window::Open(const Options& options, std::string& error) {
   sdl::InitCore();
@@ -120,13 +127,14 @@ void Window::ConfigureTouch() {
 }
 
 Vector2 Window::FingerToScreen(float x, float y) const {
-  // SDL gives a finger as a share of the drawn picture; the mouse's coordinates span the same
-  // picture in the renderer's logical pixels (the window's own when it has none).
+  // SDL gives a finger as a share of the window, whose coordinates the mouse's are too. A finger
+  // on the letterbox's bars lands on the picture's nearest edge, as the edge of a phone's screen.
   int w = 0, h = 0;
-  SDL_RenderGetLogicalSize(renderer_->sdl(), &w, &h);
-  if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
-  return ToScreen(static_cast<int>(std::lround(x * static_cast<float>(w))),
-                  static_cast<int>(std::lround(y * static_cast<float>(h))));
+  SDL_GetWindowSize(window_, &w, &h);
+  const Vector2 at = ToScreen(static_cast<int>(std::lround(x * static_cast<float>(w))),
+                              static_cast<int>(std::lround(y * static_cast<float>(h))));
+  return {std::clamp(at.x, 0.f, static_cast<float>(Screen::width)),
+          std::clamp(at.y, 0.f, static_cast<float>(Screen::height))};
 }
 
 bool Window::HandlePointerEvent(const SDL_Event& e) {
@@ -242,9 +250,9 @@ void Window::Present() {
       Screen::requestedWidth > 0 && Screen::requestedHeight > 0) {
     lastRequestW_ = Screen::requestedWidth, lastRequestH_ = Screen::requestedHeight;
     int w = Screen::requestedWidth, h = Screen::requestedHeight;
-    // The game now draws at the resolution it asked for, as on a phone: the screen reports that
-    // size (its pointer positions and its width are in those pixels) and the window scales the
-    // picture to whatever size the window has.
+    // The game now runs at the resolution it asked for, as on a phone: the screen reports that
+    // size (its pointer positions and its width are in those pixels), while the picture is
+    // drawn at the window's own pixel size, whatever size the window has.
     Screen::width = w, Screen::height = h;
     renderer_->OnOutputResized();
     SDL_Rect usable{0, 0, w, h};

@@ -3,12 +3,15 @@
 //
 // Pointer: the left mouse button is the primary pointer; positions reach Input in screen
 // pixels with the origin at the bottom left. The screen is 1080 x 1920 until the game asks for
-// a resolution (Screen::SetResolution); from then on it is that resolution, as on a phone, and
-// the window scales it to its own size, so a swipe speed measured per screen width asks the same
-// share of the screen per frame of a mouse as of a finger on the phone. Keys: M mutes and unmutes the sound, F11 and
-// Alt+Enter toggle full screen, F12 writes a screenshot into the data directory, Escape is the phone's back button (it
-// reaches the game as KeyCode::Escape). Focus changes call OnApplicationFocus, minimising and restoring call
-// OnApplicationPause(true/false); closing the window asks the application to quit.
+// a resolution (Screen::SetResolution); from then on it is that resolution, as on a phone, so a
+// swipe speed measured per screen width asks the same share of the screen per frame of a mouse as
+// of a finger on the phone. The picture is drawn at the window's real pixel size all the same
+// (the renderer letterboxes the world onto it), and a pointer position is the screen pixel
+// under the world point drawn beneath it. Keys: M mutes and unmutes the sound, F11 and Alt+Enter toggle
+// full screen, F12 writes a screenshot into the data directory, Escape is the phone's back
+// button (it reaches the game as KeyCode::Escape). Focus changes call OnApplicationFocus,
+// minimising and restoring call OnApplicationPause(true/false); closing the window asks the
+// application to quit.
 //
 // Touch: the first finger on a touch screen is the primary pointer as well; it goes down, is
 // held, moves and lifts as the pointer. A second finger, a finger while the mouse button is held
@@ -64,6 +67,8 @@ class Window {
 
  private:
   Window() = default;
+  // A pointer position in window coordinates to screen pixels.
+  [[nodiscard]] Vector2 ToScreen(int x, int y) const;
   /// Asks SDL for touches as fingers only: no mouse events made from touches, no touches made
   /// from the mouse.
   static void ConfigureTouch();

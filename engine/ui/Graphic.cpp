@@ -52,7 +52,7 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
 void Graphic::DrawMesh(RenderContext& ctx, const VertexHelper& vh, Color tint) {
   const auto& src = vh.vertices();
   if (src.empty() || vh.indices().empty()) return;
-  Affine2D m = ctx.LocalToLogical(transform());
+  Affine2D m = ctx.LocalToOutput(transform());
   TextureRegion region;
   if (SpritePtr s = mainSprite()) {
     // The sprite's whole picture spans the uv range 0..1: find its size on screen.
@@ -64,7 +64,7 @@ void Graphic::DrawMesh(RenderContext& ctx, const VertexHelper& vh, Color tint) {
     }
     float w = u1 - u0 > 1e-4f ? (x1 - x0) / (u1 - u0) : x1 - x0;
     float h = v1 - v0 > 1e-4f ? (y1 - y0) / (v1 - v0) : y1 - y0;
-    region = ctx.SpriteTexture(*s, w * m.scaleX() * ctx.outputScale, h * m.scaleY() * ctx.outputScale);
+    region = ctx.SpriteTexture(*s, w * m.scaleX(), h * m.scaleY());
     if (!region.texture) return;
   }
   std::vector<DrawVertex> verts(src.size());

@@ -1,7 +1,9 @@
 #include "engine/ui/Text.h"
 
+#include <cmath>
 #include <cstdlib>
 
+#include "engine/core/Time.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/GlyphCache.h"
@@ -244,11 +246,24 @@ bool Text::SetAnimatedFloat(const std::string& property, float value) {
   return ApplyColorProperty(color, property, value);
 }
 
+float Text::drawnScale() const { return pixelScale * (gameObject() ? std::abs(transform()->lossyScale().y) : 1.0f); }
+
 uint64_t Text::ContentHash() const {
   using namespace uihash;
   uint64_t h = Mix(Graphic::ContentHash(), LayoutHash());
   h = Mix(h, uint64_t(alignment));
-  return Mix(h, std::nearbyint(pixelScale * 1000.0f));
+  // A scale that changed since the engine frame before is being animated.
+  const float s = drawnScale();
+  if (scaleFrame_ != Time::frameCount) {
+    scaling_ = scaleFrame_ == Time::frameCount - 1 && s != lastScale_;
+    scaleFrame_ = Time::frameCount;
+  } else if (s != lastScale_) {
+    scaling_ = true;
+  }
+  lastScale_ = s;
+  // A label scaled to nothing keeps its glyphs at its size in the world (it draws nothing).
+  rasterScale_ = !(s > 1e-4f) ? pixelScale : scaling_ ? RasterStepUp(s) : s;
+  return Mix(Mix(h, rasterScale_), uint64_t(scaling_));
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {
@@ -260,8 +275,11 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
   int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
   float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + l.height / 2 : r.yMin() + l.height;
   Color tint = color;
-  auto pixels = [](const TextGlyph& g) {
-    return std::clamp(static_cast<int>(std::lround(g.size * pixelScale)), 1, kMaxGlyphPixels);
+  // The glyphs' pixel size at the scale they are rasterised at (see ContentHash).
+  const float scale = rasterScale_;
+  if (!(scale > 0)) return;
+  auto pixels = [scale](const TextGlyph& g) {
+    return std::clamp(static_cast<int>(std::lround(g.size * scale)), 1, kMaxGlyphPixels);
   };
   auto fontOf = [&](const TextGlyph& g) -> const Font& { return g.bold && boldFont ? *boldFont : *regular; };
   // The label's new glyphs are rasterised together, on both threads.
@@ -277,7 +295,10 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
     int px = pixels(g);
     const GlyphInfo* gi = GlyphCache::Get(fontOf(g), px, g.character);
     if (!gi || gi->w == 0 || gi->page < 0) continue;
-    float upp = g.size / static_cast<float>(px);  // units per glyph pixel
+    // Units per glyph pixel: one output pixel each at the drawn size (a pixel size rounded from
+    // it), else the glyph's pixels scaled to its size in units.
+    float upp =
+        !scaling_ && px == static_cast<int>(std::lround(g.size * scale)) ? 1 / scale : g.size / static_cast<float>(px);
     float x0 = left + g.x + gi->left * upp, y1 = top - g.baseline + gi->top * upp;
     float x1 = x0 + gi->w * upp, y0 = y1 - gi->h * upp;
     constexpr float kInv = 1.0f / GlyphCache::kPageSize;
@@ -297,16 +318,15 @@ void Text::DrawMesh(RenderContext& ctx, const VertexHelper& vh, Color tint) {
   const auto& src = vh.vertices();
   const auto& idx = vh.indices();
   if (src.empty() || idx.size() < 3) return;
-  Affine2D m = ctx.LocalToLogical(transform());
+  Affine2D m = ctx.LocalToOutput(transform());
   constexpr float kPage = GlyphCache::kPageSize;
   // Upright text lands on whole output pixels, so that glyphs are copied, not resampled.
-  bool snap = std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f && ctx.outputScale > 0;
-  float os = ctx.outputScale;
+  bool snap = std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f;
   std::vector<DrawVertex> verts(src.size());
   for (size_t i = 0; i < src.size(); ++i) {
     const UIVertex& v = src[i];
     Vector2 p = m.Apply({v.position.x, v.position.y});
-    if (snap) p = {std::nearbyint(p.x * os) / os, std::nearbyint(p.y * os) / os};
+    if (snap) p = {std::nearbyint(p.x), std::nearbyint(p.y)};
     verts[i] = {p.x, p.y, ToSdl(v.color.ToColor() * tint), v.uv0.x * kPage, v.uv0.y * kPage};
   }
   // One submission per atlas page, in the order the pages first appear.

@@ -83,6 +83,12 @@ class Text : public Graphic, public Animatable {
   }
   /// The text without tags, as it is drawn (line breaks as "\n").
   [[nodiscard]] std::string GetParsedText() const;
+  /// Output pixels per unit the label is drawn at: the frame's pixels per world unit times the
+  /// label's own scale in the world. Its glyphs are rasterised at their drawn pixel size and
+  /// drawn one texel per pixel; while this scale changes from frame to frame (an animated
+  /// scale), they are rasterised at the next step up of a ladder of quarter octaves instead and
+  /// drawn scaled, so that the animation rasterises a few sizes, not one per frame.
+  [[nodiscard]] float drawnScale() const;
 
   bool SetAnimatedFloat(const std::string& property, float value) override;
 
@@ -95,6 +101,11 @@ class Text : public Graphic, public Animatable {
   [[nodiscard]] uint64_t LayoutHash() const;
   mutable TextLayout layout_;
   mutable uint64_t layoutHash_ = 0;
+  // The drawn scale at the last engine frame it was asked in, whether it had changed since the
+  // frame before, and the scale the glyphs are rasterised at.
+  mutable float lastScale_ = 0, rasterScale_ = 0;
+  mutable long long scaleFrame_ = -2;
+  mutable bool scaling_ = false;
 };
 
 }  // namespace engine

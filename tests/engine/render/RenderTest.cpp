@@ -216,6 +216,17 @@ TEST_F(RenderTest, VectorSpritesAreRasterisedOnceAtTheDrawnSize) {
     h.Step();
   }
   EXPECT_LT(renderer->stats().spriteRasterisations, 20);
+  // Once the size holds, the sprite is rasterised at it, once.
+  long long moving = renderer->stats().spriteRasterisations;
+  h.Step(5);
+  EXPECT_EQ(renderer->stats().spriteRasterisations, moving + 1);
+  // The same zoom again finds every size it needs.
+  for (int i = 0; i < 60; ++i) {
+    r->transform()->localScale = {0.5f + 0.01f * float(i), 0.5f + 0.01f * float(i), 1};
+    h.Step();
+  }
+  h.Step(2);
+  EXPECT_EQ(renderer->stats().spriteRasterisations, moving + 1);
   EXPECT_EQ(Sprite::Load("engine/missing.svg"), nullptr);
   EXPECT_TRUE(h.HasLog("Sprite: cannot load"));
 }

@@ -159,15 +159,15 @@ TEST_F(Touch, ATouchNeverAlsoArrivesAsTheMouse) {
 }
 
 TEST_F(Touch, TheMouseAndAFingerDoNotTakeThePointerFromEachOther) {
-  // The mouse's positions are the renderer's logical pixels, the screen's here.
-  Mouse(SDL_MOUSEBUTTONDOWN, 108, 192);
+  // The mouse's positions are the window's pixels: a third of the screen's here.
+  Mouse(SDL_MOUSEBUTTONDOWN, 36, 64);
   Frame();
   Expect({true, true, false, 108, 1728}, "mouse press");
   Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f);
   Finger(SDL_FINGERUP, 1, 0.5f, 0.5f);
   Frame();
   Expect({false, true, false, 108, 1728}, "a finger while the button is held");
-  Mouse(SDL_MOUSEBUTTONUP, 216, 192);
+  Mouse(SDL_MOUSEBUTTONUP, 72, 64);
   Frame();
   Expect({false, false, true, 216, 1728}, "mouse release");
 
@@ -181,7 +181,7 @@ TEST_F(Touch, TheMouseAndAFingerDoNotTakeThePointerFromEachOther) {
   Finger(SDL_FINGERUP, 1, 0.5f, 0.5f);
   Frame();
   Expect({false, false, true, 540, 960}, "finger lifted");
-  Mouse(SDL_MOUSEMOTION, 1080, 0);
+  Mouse(SDL_MOUSEMOTION, 360, 0);
   Frame();
   Expect({false, false, false, 1080, 1920}, "the mouse moves the free pointer again");
 }

@@ -161,6 +161,37 @@ TEST_F(TextTest, UnchangedLabelsAreNotRebuiltOrRasterisedAgain) {
   EXPECT_EQ(renderer->stats().meshRebuilds, rebuilds + 2);
 }
 
+TEST_F(TextTest, AnAnimatedScaleRasterisesAFewSizesAndTheSizeItHoldsOnce) {
+  RenderSystem* renderer = &h->renderer();
+  renderer->drawEveryFrame = true;
+  Text* t = MakeLabel("Duel!", 80);
+  h->Step();
+  auto zoom = [&] {
+    const long long before = GlyphCache::rasterisations();
+    for (int i = 0; i <= 60; ++i) {
+      const float s = 0.2f + 0.02f * static_cast<float>(i);
+      t->transform()->localScale = {s, s, 1};
+      h->Step();
+    }
+    return GlyphCache::rasterisations() - before;
+  };
+  // From 0.2 to 1.4 times in 60 frames, 1.6 pixels of font size a frame: the glyphs of the
+  // quarter-octave steps in between, not one size a frame.
+  const long long moving = zoom();
+  EXPECT_GT(moving, 0);
+  EXPECT_LE(moving, 12 * 5);
+  // The scale holds: the glyphs at the size they are drawn, once.
+  long long held = GlyphCache::rasterisations();
+  h->Step(10);
+  EXPECT_FLOAT_EQ(t->drawnScale(), 1.4f);
+  EXPECT_EQ(GlyphCache::rasterisations(), held + 5);
+  // The same animation again finds every size it needs.
+  held = GlyphCache::rasterisations();
+  EXPECT_EQ(zoom(), 0);
+  h->Step(2);
+  EXPECT_EQ(GlyphCache::rasterisations(), held);
+}
+
 TEST_F(TextTest, LabelsDrawTheirGlyphsInTheirColour) {
   RenderSystem* renderer = &h->renderer();
   Text* t = MakeLabel("■■■■", 80);

@@ -3,6 +3,8 @@
 #include "BattleFixture.h"
 #include "core/AudioControllor.h"
 #include "engine/audio/Audio.h"
+#include "engine/ui/GlyphCache.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -93,6 +95,39 @@ TEST_F(Hud, ScoreDigitsStayBlankBeforeTheFirstAndOnlyChangedColumnsRoll) {
   EXPECT_LE(frames, 29);
   EXPECT_FLOAT_EQ(score->ScoreD[7]->pos.y, 16 * 5 * 3 + 16);
   EXPECT_FLOAT_EQ(score->ScoreD[7]->transform()->localPosition.y, 16 * 5 * 3 + 16);
+}
+
+TEST_F(Hud, ScoreDigitsAreDrawnOneGlyphPixelPerScreenPixel) {
+  ScoreControllor* score = battle->scr.get();
+  score->SetScore(9081726);
+  h->Step(40);
+  ASSERT_TRUE(h->renderer().ReadPixels());
+  int glyphs = 0;
+  for (auto& column : score->ScoreD) {
+    auto* strip = column->gameObject()->GetComponent<engine::Text>();
+    ASSERT_TRUE(strip);
+    // A 16-unit font shown four times larger, on a 1080 x 1920 output.
+    EXPECT_FLOAT_EQ(strip->drawnScale(), 4);
+    // Every triangle the window lets through spans as many output pixels as it samples texels, in
+    // both directions (a glyph cut by the window keeps its texels' scale).
+    const engine::VertexHelper& mesh = strip->mesh();
+    std::vector<engine::UIVertex> tris;
+    mesh.GetUIVertexStream(tris);
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+      float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f, u0 = 1e9f, u1 = -1e9f, v0 = 1e9f, v1 = -1e9f;
+      for (size_t k = i; k < i + 3; ++k) {
+        const engine::UIVertex& v = tris[k];
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+        u0 = std::min(u0, v.uv0.x), u1 = std::max(u1, v.uv0.x), v0 = std::min(v0, v.uv0.y), v1 = std::max(v1, v.uv0.y);
+      }
+      constexpr float kPage = engine::GlyphCache::kPageSize;
+      EXPECT_NEAR((x1 - x0) * 4, (u1 - u0) * kPage, 0.05f);
+      EXPECT_NEAR((y1 - y0) * 4, (v1 - v0) * kPage, 0.05f);
+      ++glyphs;
+    }
+  }
+  EXPECT_GE(glyphs, 2 * 7) << "the seven digits shown";
 }
 
 TEST_F(Hud, TheRivalShowsTheOverlayOfItsDamageLevel) {
