@@ -17,7 +17,7 @@ class SystemFonts {
   bool Find(const std::string& family, bool bold, std::string& file, int& index) const;
 
  private:
-  bool open_ = false;
+  [[maybe_unused]] bool open_ = false;  // the page has no configuration to open
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -119,7 +120,8 @@ int main() {
     if (!ok) Expect(v == -7, std::string("a refused \"") + c.text + "\" leaves the value");
   }
   float big = 0;
-  auto range = std::from_chars("1e60", "1e60" + 4, big);
+  const std::string_view huge = "1e60";
+  auto range = std::from_chars(huge.data(), huge.data() + huge.size(), big);
   Expect(range.ec == std::errc::result_out_of_range, "a float beyond its range");
 
   Expect(std::bit_cast<std::uint32_t>(1.0f) == 0x3f800000u, "bit_cast of 1.0f");
