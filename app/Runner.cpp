@@ -26,7 +26,9 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/FrameLoop.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Storage.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Font.h"
@@ -86,6 +88,7 @@ std::string UsageText() {
       "  --verbose                 show every log line on the terminal (default: warnings and errors;\n"
       "                            every line goes to DATA_DIR/velmora.log and the trace)\n"
       "  --summary                 print the run's scenes, duels, score and files at its end\n"
+      "  --steps-per-frame N       window: step N frames of 1/60 s per frame shown (fast runs)\n"
       "  --help                    this text\n";
   for (auto& f : engine::CommandLine::Flags()) {
     std::string name = "  " + f.name + (f.takesValue() ? " " + f.valueName : "");
@@ -135,6 +138,10 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
       if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, n) || n < 0) return error = "option --frames needs a count, got '" + v + "'", std::nullopt;
       o.frames = n;
+    } else if (a == "--steps-per-frame") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, o.stepsPerFrame) || o.stepsPerFrame < 1 || o.stepsPerFrame > 1000)
+        return error = "option --steps-per-frame needs a count from 1 to 1000, got '" + v + "'", std::nullopt;
     } else if (a == "--until-scene") {
       if (!value(o.untilScene)) return std::nullopt;
     } else if (a == "--seed") {
@@ -255,6 +262,164 @@ bool HoldDataDirectory(const DataDirLock& lock, const std::string& dataDir) {
   if (!lock.held()) engine::Log::Warning("cannot lock the data directory: " + lock.problem());
   return true;
 }
+// One run from its first frame to its end: everything the frames use lives here, since on the
+// page the browser calls the frames after Run has returned (engine::FrameLoop).
+class Session {
+ public:
+  Session(const RunOptions& o, std::string dataDir, std::unique_ptr<DataDirLock> lock,
+          std::unique_ptr<engine::Window> window, std::unique_ptr<engine::RenderSystem> offscreen,
+          std::vector<InputStep> steps)
+      : o_(o),
+        dataDir_(std::move(dataDir)),
+        lock_(std::move(lock)),
+        window_(std::move(window)),
+        offscreen_(std::move(offscreen)),
+        renderer_(window_ ? window_->renderer() : *offscreen_),
+        stopSignals_(o.headless),
+        player_(std::move(steps)) {
+    using namespace engine;
+    if (o_.summary) summary_.emplace();
+    renderer_.Install(engine_);
+    engine_.LoadSceneNow(o_.scene.empty() ? "StartUp" : o_.scene);
+    if (window_) DesktopSession::Create();
+    scripted_ = !o_.inputFile.empty();
+    limit_ = o_.frames                ? *o_.frames
+             : !o_.untilScene.empty() ? kUntilSceneLimit
+             : scripted_              ? kUntilSceneLimit
+             : window_                ? LLONG_MAX
+                                      : kDefaultFrames;
+    if (o_.frameReport) samples_.Reserve(static_cast<size_t>(std::min(limit_, 1LL << 20)));
+    drawAll_ = renderer_.drawEveryFrame;
+    frequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = SDL_GetPerformanceCounter();
+  }
+
+  /// One displayed frame (stepsPerFrame game frames); false when the run is over.
+  bool Frame() {
+    using namespace engine;
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
+    const int steps = std::max(1, o_.stepsPerFrame);
+    if (window_) window_->PollEvents(engine_);
+    for (int i = 0; i < steps; ++i)
+      if (!Step(steps, i == steps - 1)) return false;
+    if (window_ && FrameLoop::blocking()) {
+      double target = 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60);
+      double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency_;
+      if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000));
+    }
+    return true;
+  }
+
+  /// The end of the run: reports, the quit path, the final trace line; the exit code.
+  int Finish() {
+    using namespace engine;
+    int exitCode = 0;
+    if (o_.frameReport) PrintFrameReport(samples_, renderer_.stats());
+    for (auto& [frame, file] : o_.screenshots)
+      if (frame > framesRun_) {
+        Log::Error("screenshot " + file + " of frame " + std::to_string(frame) +
+                   " was not taken: the run ended at frame " + std::to_string(framesRun_));
+        captureFailed_ = true;
+      }
+    if (!o_.untilScene.empty() && !reached_ && SceneManager::GetActiveScene().name == o_.untilScene) reached_ = true;
+    if (int sig = StopSignals::received()) {
+      Log::Info(std::string("stopped by ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT") + " at frame " +
+                std::to_string(framesRun_) + ": quitting");
+      exitCode = 128 + sig;
+    } else if (const InputStep* s = player_.current()) {
+      Trace::Emit("input_error", {{"line", s->line}, {"text", s->text}});
+      std::fprintf(stderr, "velmora: input script line %d never completed: %s\n", s->line, s->text.c_str());
+      exitCode = 3;
+    } else if (!o_.untilScene.empty() && !reached_) {
+      Log::Error("scene " + o_.untilScene + " was not reached");
+      exitCode = 3;
+    } else if (captureFailed_) {
+      exitCode = 3;
+    }
+    engine_.BroadcastQuit();
+    Trace::Emit("final", {{"scene", SceneManager::GetActiveScene().name},
+                          {"settings", PlayerPrefs::Snapshot()},
+                          {"state", Trace::State()}});
+    if (summary_) std::fputs(summary_->Text(dataDir_, Log::filePath()).c_str(), stdout);
+    return exitCode;
+  }
+
+ private:
+  // One game frame; false when the run is over before it.
+  bool Step(int steps, bool lastOfFrame) {
+    using namespace engine;
+    if (f_ >= limit_) return false;
+    if (!o_.untilScene.empty() && SceneManager::GetActiveScene().name == o_.untilScene) {
+      reached_ = true;
+      return false;
+    }
+    if (scripted_ && !o_.frames && player_.finished()) return false;
+    for (auto& [frame, file] : o_.screenshots)
+      if (frame == f_ + 1) renderer_.RequestCapture(file, [this](bool ok) { captureFailed_ |= !ok; });
+    float delta = 1.0f / 60.0f;
+    Uint64 start = SDL_GetPerformanceCounter();
+    // A window's frames take the time that passed, unless several are stepped per displayed
+    // frame (a fast run for tests), which take the fixed step.
+    if (window_ && f_ > 0 && steps == 1)
+      delta = static_cast<float>(std::min(static_cast<double>(start - last_) / frequency_, 0.1));
+    if (o_.frameReport && f_ > 0) samples_.intervals.push_back(static_cast<double>(start - last_) / frequency_);
+    last_ = start;
+    player_.BeforeFrame();
+    const long long drawnBefore = renderer_.stats().framesDrawn;
+    // A scene loaded at the end of a frame is drawn from the next frame on.
+    const bool titleDrawn = o_.startReport && !titleShown_ && SceneManager::GetActiveScene().name == "TitleScene";
+    // Of several frames stepped per displayed frame, only the one shown is drawn.
+    renderer_.drawEveryFrame = drawAll_ && lastOfFrame;
+    engine_.Step(delta);
+    renderer_.drawEveryFrame = drawAll_;
+    ++framesRun_;
+    if (window_ && lastOfFrame) window_->Present();
+    if (o_.frameReport)
+      samples_.Add(static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency_,
+                   renderer_.stats().framesDrawn != drawnBefore ? renderer_.stats().lastDrawSeconds : 0.0);
+    if (o_.startReport) {
+      if (framesRun_ == 1) ReportStartMark(window_ ? "first frame presented" : "first frame stepped", framesRun_);
+      if (titleDrawn) {
+        titleShown_ = true;
+        ReportStartMark(window_ ? "title presented" : "title stepped", framesRun_);
+      }
+    }
+    TraceWriteBacks();
+    ++f_;
+    return !(Application::quitRequested() || StopSignals::received());
+  }
+
+  // The saves written back to lasting storage since the last frame (the page's), traced once.
+  void TraceWriteBacks() {
+    const long long done = engine::Storage::writtenBack();
+    if (done <= writtenBack_) return;
+    writtenBack_ = done;
+    engine::Trace::Emit("storage_flushed", {{"changes", done}, {"pending", !engine::Storage::flushed()}});
+  }
+
+  const RunOptions o_;
+  const std::string dataDir_;
+  long long writtenBack_ = 0;
+  std::unique_ptr<DataDirLock> lock_;
+  std::unique_ptr<engine::Window> window_;
+  std::unique_ptr<engine::RenderSystem> offscreen_;
+  engine::RenderSystem& renderer_;
+  std::optional<RunSummary> summary_;
+  StopSignals stopSignals_;
+  engine::Engine engine_;
+  InputPlayer player_;
+  bool scripted_ = false;
+  long long limit_ = 0;
+  bool reached_ = false;
+  bool captureFailed_ = false;
+  long long framesRun_ = 0;
+  long long f_ = 0;
+  FrameSamples samples_;
+  bool titleShown_ = false;
+  bool drawAll_ = false;
+  double frequency_ = 1;
+  Uint64 last_ = 0;
+};
 }  // namespace
 
 int Run(const RunOptions& o) {
@@ -279,8 +444,8 @@ int Run(const RunOptions& o) {
   if (!OpenTrace(o.traceFile)) return 2;
   std::string dataDir = o.dataDir.empty() ? Application::DefaultDataPath() : o.dataDir;
   if (!MakeDirectories(dataDir)) Log::Error("cannot create the data directory " + dataDir);
-  DataDirLock lock(dataDir);
-  if (!HoldDataDirectory(lock, dataDir)) return 1;
+  auto lock = std::make_unique<DataDirLock>(dataDir);
+  if (!HoldDataDirectory(*lock, dataDir)) return 1;
   if (!o.scene.empty() && !SceneManager::Exists(o.scene)) {
     std::fprintf(stderr, "velmora: unknown scene %s\n", o.scene.c_str());
     return 2;
@@ -310,8 +475,7 @@ int Run(const RunOptions& o) {
       return 1;
     }
   }
-  RenderSystem& renderer = window ? window->renderer() : *offscreen;
-  if (o.drawEveryFrame) renderer.drawEveryFrame = true;
+  if (o.drawEveryFrame) (window ? window->renderer() : *offscreen).drawEveryFrame = true;
 
   Application::SetPersistentDataPath(dataDir);
   StartRunLog(dataDir);
@@ -341,101 +505,35 @@ int Run(const RunOptions& o) {
     if (flag && flag->onSet) flag->onSet();
   }
 
-  int exitCode = 0;
-  std::optional<RunSummary> summary;
-  if (o.summary) summary.emplace();
-  {
-    StopSignals stopSignals(o.headless);
-    Engine engine;
-    renderer.Install(engine);
-    engine.LoadSceneNow(o.scene.empty() ? "StartUp" : o.scene);
-    if (window) DesktopSession::Create();
-    InputPlayer player(std::move(steps));
-    bool scripted = !o.inputFile.empty();
-    long long limit = o.frames                ? *o.frames
-                      : !o.untilScene.empty() ? kUntilSceneLimit
-                      : scripted              ? kUntilSceneLimit
-                      : window                ? LLONG_MAX
-                                              : kDefaultFrames;
-    bool reached = false;
-    bool captureFailed = false;
-    long long framesRun = 0;
-    FrameSamples samples;
-    if (o.frameReport) samples.Reserve(static_cast<size_t>(std::min(limit, 1LL << 20)));
-    bool titleShown = false;
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    for (long long f = 0; f < limit; ++f) {
-      if (!o.untilScene.empty() && SceneManager::GetActiveScene().name == o.untilScene) {
-        reached = true;
-        break;
-      }
-      if (scripted && !o.frames && player.finished()) break;
-      for (auto& [frame, file] : o.screenshots)
-        if (frame == f + 1) renderer.RequestCapture(file, [&captureFailed](bool ok) { captureFailed |= !ok; });
-      float delta = 1.0f / 60.0f;
-      Uint64 start = SDL_GetPerformanceCounter();
-      if (window) {
-        window->PollEvents(engine);
-        if (f > 0) delta = static_cast<float>(std::min(static_cast<double>(start - last) / frequency, 0.1));
-      }
-      if (o.frameReport && f > 0) samples.intervals.push_back(static_cast<double>(start - last) / frequency);
-      last = start;
-      player.BeforeFrame();
-      const long long drawnBefore = renderer.stats().framesDrawn;
-      // A scene loaded at the end of a frame is drawn from the next frame on.
-      const bool titleDrawn = o.startReport && !titleShown && SceneManager::GetActiveScene().name == "TitleScene";
-      engine.Step(delta);
-      ++framesRun;
-      if (window) window->Present();
-      if (o.frameReport)
-        samples.Add(static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency,
-                    renderer.stats().framesDrawn != drawnBefore ? renderer.stats().lastDrawSeconds : 0.0);
-      if (o.startReport) {
-        if (framesRun == 1) ReportStartMark(window ? "first frame presented" : "first frame stepped", framesRun);
-        if (titleDrawn) {
-          titleShown = true;
-          ReportStartMark(window ? "title presented" : "title stepped", framesRun);
-        }
-      }
-      if (window) {
-        double target = 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60);
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
-        if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000));
-      }
-      if (Application::quitRequested() || StopSignals::received()) break;
-    }
-    if (o.frameReport) PrintFrameReport(samples, renderer.stats());
-    for (auto& [frame, file] : o.screenshots)
-      if (frame > framesRun) {
-        Log::Error("screenshot " + file + " of frame " + std::to_string(frame) +
-                   " was not taken: the run ended at frame " + std::to_string(framesRun));
-        captureFailed = true;
-      }
-    if (!o.untilScene.empty() && !reached && SceneManager::GetActiveScene().name == o.untilScene) reached = true;
-    if (int sig = StopSignals::received()) {
-      Log::Info(std::string("stopped by ") + (sig == SIGTERM ? "SIGTERM" : "SIGINT") + " at frame " +
-                std::to_string(framesRun) + ": quitting");
-      exitCode = 128 + sig;
-    } else if (const InputStep* s = player.current()) {
-      Trace::Emit("input_error", {{"line", s->line}, {"text", s->text}});
-      std::fprintf(stderr, "velmora: input script line %d never completed: %s\n", s->line, s->text.c_str());
-      exitCode = 3;
-    } else if (!o.untilScene.empty() && !reached) {
-      Log::Error("scene " + o.untilScene + " was not reached");
-      exitCode = 3;
-    } else if (captureFailed) {
-      exitCode = 3;
-    }
-    engine.BroadcastQuit();
-    Trace::Emit("final", {{"scene", SceneManager::GetActiveScene().name},
-                          {"settings", PlayerPrefs::Snapshot()},
-                          {"state", Trace::State()}});
-    if (summary) std::fputs(summary->Text(dataDir, Log::filePath()).c_str(), stdout);
+  // The trace and the log stay open until the run's end: on the page that comes after Run has
+  // returned.
+  auto session =
+      std::make_shared<Session>(o, dataDir, std::move(lock), std::move(window), std::move(offscreen), std::move(steps));
+  auto exitCode = std::make_shared<int>(0);
+  FrameLoop::Run([session] { return session->Frame(); },
+                 [session, exitCode, traceFile = o.traceFile]() mutable {
+                   *exitCode = session->Finish();
+                   session.reset();  // the engine goes before the trace closes
+                   *exitCode = CloseTrace(traceFile, *exitCode);
+                   if (!FrameLoop::blocking()) Log::Info("the run ended with exit code " + std::to_string(*exitCode));
+                   Log::CloseFile();
+                 });
+  return *exitCode;
+}
+
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto options = ParseOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "velmora: %s\n", error.c_str());
+    return 2;
   }
-  exitCode = CloseTrace(o.traceFile, exitCode);
-  Log::CloseFile();
-  return exitCode;
+  if (options->help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  return Run(*options);
 }
 
 }  // namespace velmora

@@ -38,6 +38,9 @@ struct RunOptions {
   bool verbose = false;
   /// Print a summary of the run at its end (scenes, duels, score, where the files are).
   bool summary = false;
+  /// Window: game frames stepped per displayed frame, each of the fixed 1/60 s (fast runs for
+  /// tests); 1 steps one frame of the time that passed.
+  int stepsPerFrame = 1;
 };
 
 /// Parses argv; on a bad option returns nullopt and sets error to a message naming it.
@@ -46,5 +49,8 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
 std::string UsageText();
 /// Runs the game; returns the process exit code.
 int Run(const RunOptions& options);
+/// The program: parses the command line (after the scenes and their options are registered),
+/// prints the help or an error, or runs the game; returns the exit code.
+int Main(int argc, char** argv);
 
 }  // namespace velmora

@@ -31,7 +31,6 @@ using engine::Vector2;
 namespace scenes {
 namespace {
 
-const Color kInk = Color::FromBytes(59, 31, 43);
 // Where the battle messages burst, and the box of their word: it lies within the light heart of
 // every burst (a language's longer word is set smaller to fit its width).
 const Vector2 kMessageAt{0, 470};

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds Velmora and runs every test: first a plain build, then again under
 # AddressSanitizer and UndefinedBehaviorSanitizer. Prints ctest's summary for each. The plain
-# build also makes the Debian package, which tools/check-package.sh checks. Last, the
-# fuzz targets are built with clang (ASan + UBSan) and each runs a few seconds over its corpus.
+# build also makes the Debian package, which tools/check-package.sh checks. Then the page is
+# built for WebAssembly (tools/web.sh build) and its tests run in headless chromium (tests/web).
+# Last, the fuzz targets are built with clang (ASan + UBSan) and each runs a few seconds over its
+# corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -23,5 +25,9 @@ bash tools/check-package.sh build
 echo "== sanitizer build (ASan + UBSan) =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-san -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
+echo "== the page (WebAssembly) in headless chromium =="
+bash tools/web.sh build
+(cd tests/web && npm ci --no-audit --no-fund --prefer-offline --loglevel=error)
+node tests/web/run.js
 echo "== fuzz targets (clang, ASan + UBSan, a few seconds each) =="
 FUZZ_BUILD_JOBS="$jobs" bash tools/fuzz.sh 5 "$(( jobs < 6 ? jobs : 6 ))"

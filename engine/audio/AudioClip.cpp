@@ -73,6 +73,11 @@ AudioClip::~AudioClip() = default;
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& assetPath) {
   if (auto it = clips().find(assetPath); it != clips().end()) return it->second;
   std::string full = SpriteAssets::Resolve(assetPath);
+  // A clip may ship compressed (the page's): NAME.ogg stands in for a NAME.wav that is not there.
+  if (std::error_code ec; assetPath.ends_with(".wav") && !std::filesystem::exists(full, ec)) {
+    std::string ogg = SpriteAssets::Resolve(assetPath.substr(0, assetPath.size() - 4) + ".ogg");
+    if (std::filesystem::is_regular_file(ogg, ec)) full = ogg;
+  }
   auto data = ReadFileBounded(full, 256u << 20);
   if (!data) {
     Log::Error("AudioClip: cannot read " + full);

@@ -9,6 +9,7 @@ namespace engine {
 class AudioClip {
  public:
   /// The clip of an asset file (path relative to assets/, or absolute), cached by path.
+  /// A NAME.wav that is not there is taken from NAME.ogg beside it (clips shipped compressed).
   /// Null (logged) when the file is missing or is not a WAV or OGG file.
   [[nodiscard]] static std::shared_ptr<AudioClip> Load(const std::string& assetPath);
   /// A silent clip of a given length (tests, placeholders).

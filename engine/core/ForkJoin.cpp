@@ -19,6 +19,8 @@ inline void Relax() {
 }  // namespace
 
 ForkJoin::ForkJoin(int parts) {
+  // Without threads (the page, unless built with them) the calling thread is the whole team.
+  if (!VELMORA_HAVE_THREADS) return;
   for (int part = 1; part < std::max(1, parts); ++part) workers_.emplace_back([this, part] { Work(part); });
 }
 
@@ -33,9 +35,12 @@ ForkJoin::~ForkJoin() {
 }
 
 int ForkJoin::AvailableProcessors() {
+  if (!VELMORA_HAVE_THREADS) return 1;
+#if defined(__linux__)
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

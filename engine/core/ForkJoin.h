@@ -2,7 +2,8 @@
 // A small team of threads for work split into parts: Run hands part 0 to the calling thread and
 // the others to the team's workers, and returns when every part is done. Workers wait a moment
 // for the next job before they sleep, so that a frame's many short jobs do not pay for a wake-up
-// each.
+// each. A build without threads (the page, unless it is built with them) has no workers: the
+// calling thread is the whole team (parts() is 1).
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace engine {
 
 class ForkJoin {
  public:
-  /// A team of `parts` (at least 1): parts - 1 worker threads.
+  /// A team of `parts` (at least 1): parts - 1 worker threads (none without threads).
   explicit ForkJoin(int parts);
   ~ForkJoin();
   ForkJoin(const ForkJoin&) = delete;

@@ -11,9 +11,10 @@
 //     co_await engine::NextFrame();
 //     co_await engine::WaitUntil([&] { return done; });
 //   }
-#include <coroutine>
 #include <functional>
 #include <memory>
+
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Storage.h"
 
 namespace engine {
 namespace {
@@ -74,7 +75,7 @@ int CreateTemporary(const std::string& path, std::string& tmp) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     unsigned suffix = ++counter;
     unsigned noise = 0;
-    if (::getrandom(&noise, sizeof noise, GRND_NONBLOCK) == sizeof noise) suffix ^= noise;
+    if (::getentropy(&noise, sizeof noise) == 0) suffix ^= noise;
     char hex[16];
     std::snprintf(hex, sizeof hex, "%08x", suffix);
     tmp = path + ".tmp." + std::to_string(::getpid()) + "." + hex;
@@ -135,8 +136,10 @@ std::string DamagedName(const std::string& path, int copy) {
 
 // Renames without replacing an existing target; false (errno set) when it cannot.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE)
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
   struct stat st {};  // a file system without the flag: check first (not atomic, but nothing lost)
   if (::lstat(to.c_str(), &st) == 0) return errno = EEXIST, false;
   return ::rename(from.c_str(), to.c_str()) == 0;
@@ -204,6 +207,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view content) {
     ::fsync(dfd);
     ::close(dfd);
   }
+  Storage::Changed();
   return true;
 }
 

@@ -1,20 +1,10 @@
 #include "engine/platform/UrlOpener.h"
 
-#include <curl/curl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <thread>
-#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
-
-extern char** environ;
 
 namespace engine {
 namespace {
@@ -22,11 +12,6 @@ namespace {
 std::function<bool(const std::string&)>& Handler() {
   static std::function<bool(const std::string&)> handler;
   return handler;
-}
-
-std::string& Program() {
-  static std::string program = "xdg-open";
-  return program;
 }
 
 }  // namespace
@@ -69,41 +54,23 @@ bool UrlOpener::Open(const std::string& url, std::initializer_list<std::string_v
   return Launch(url) == 0;
 }
 
-int UrlOpener::Launch(const std::string& url, bool wait) {
-  std::string program = Program();
-  std::vector<char*> argv = {program.data(), const_cast<char*>(url.c_str()), nullptr};
-  pid_t pid = 0;
-  bool onPath = program.find('/') == std::string::npos;
-  int rc = onPath ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                  : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) {
-    Log::Error("UrlOpener: cannot start " + program + ": " + std::strerror(rc));
-    return -1;
-  }
-  auto reap = [pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-  };
-  if (!wait) {
-    std::thread([reap] { reap(); }).detach();
-    return 0;
-  }
-  int status = reap();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void UrlOpener::SetHandler(std::function<bool(const std::string&)> handler) { Handler() = std::move(handler); }
-
-void UrlOpener::SetProgram(std::string program) { Program() = std::move(program); }
 
 std::string UrlOpener::EscapeDataString(std::string_view text) {
   if (text.empty() || text.size() > kMaxLength * 16) return {};
-  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-  if (!escaped) return {};
-  std::string out(escaped);
-  curl_free(escaped);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
   return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -53,6 +55,7 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
     error = "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
+  ConfigureTouch();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("no display available: ") + SDL_GetError();
     return nullptr;
@@ -68,6 +71,8 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
     return nullptr;
   }
   SDL_SetWindowMinimumSize(win->window_, 180, 320);
+  const char* video = SDL_GetCurrentVideoDriver();
+  win->sizedByPage_ = video && std::string(video) == "emscripten";
   win->renderer_ = RenderSystem::CreateForWindow(win->window_, error);
   if (!win->renderer_) return nullptr;
   win->lastRequestW_ = Screen::requestedWidth, win->lastRequestH_ = Screen::requestedHeight;
@@ -116,21 +121,75 @@ std::string Window::TakeScreenshot() {
   return path;
 }
 
+void Window::ConfigureTouch() {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+}
+
+Vector2 Window::FingerToScreen(float x, float y) const {
+  // SDL gives a finger as a share of the window, whose coordinates the mouse's are too. A finger
+  // on the letterbox's bars lands on the picture's nearest edge, as the edge of a phone's screen.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const Vector2 at = ToScreen(static_cast<int>(std::lround(x * static_cast<float>(w))),
+                              static_cast<int>(std::lround(y * static_cast<float>(h))));
+  return {std::clamp(at.x, 0.f, static_cast<float>(Screen::width)),
+          std::clamp(at.y, 0.f, static_cast<float>(Screen::height))};
+}
+
+bool Window::HandlePointerEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      // Mouse events SDL makes of a touch are left out: the finger itself is the pointer.
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      if (down && pointerOwner_ == PointerOwner::None) {
+        pointerOwner_ = PointerOwner::Mouse;
+        Input::FeedPointerDown(ToScreen(e.button.x, e.button.y));
+      } else if (!down && pointerOwner_ == PointerOwner::Mouse) {
+        pointerOwner_ = PointerOwner::None;
+        Input::FeedPointerUp(ToScreen(e.button.x, e.button.y));
+      }
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && pointerOwner_ != PointerOwner::Finger)
+        Input::FeedPointerMove(ToScreen(e.motion.x, e.motion.y));
+      return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Touches SDL makes of the mouse are left out: the mouse is the pointer already.
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
+      const bool mine = pointerOwner_ == PointerOwner::Finger && e.tfinger.touchId == pointerTouch_ &&
+                        e.tfinger.fingerId == pointerFinger_;
+      const Vector2 at = FingerToScreen(e.tfinger.x, e.tfinger.y);
+      if (e.type == SDL_FINGERDOWN && pointerOwner_ == PointerOwner::None) {
+        pointerOwner_ = PointerOwner::Finger;
+        pointerTouch_ = e.tfinger.touchId, pointerFinger_ = e.tfinger.fingerId;
+        Input::FeedPointerDown(at);
+      } else if (e.type == SDL_FINGERMOTION && mine) {
+        Input::FeedPointerMove(at);
+      } else if (e.type == SDL_FINGERUP && mine) {
+        pointerOwner_ = PointerOwner::None;
+        Input::FeedPointerUp(at);
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
 void Window::PollEvents(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (HandlePointerEvent(e)) continue;
     switch (e.type) {
       case SDL_QUIT:
         closed_ = true;
         Application::Quit();
         break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT) Input::FeedPointerDown(ToScreen(e.button.x, e.button.y));
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) Input::FeedPointerUp(ToScreen(e.button.x, e.button.y));
-        break;
-      case SDL_MOUSEMOTION: Input::FeedPointerMove(ToScreen(e.motion.x, e.motion.y)); break;
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
         SDL_Keycode k = e.key.keysym.sym;
@@ -203,7 +262,7 @@ void Window::Present() {
                          static_cast<float>(usable.h) / static_cast<float>(h));
       w = static_cast<int>(static_cast<float>(w) * k), h = static_cast<int>(static_cast<float>(h) * k);
     }
-    if (!fullscreen_) SDL_SetWindowSize(window_, w, h);
+    if (!fullscreen_ && !sizedByPage_) SDL_SetWindowSize(window_, w, h);
   }
 }
 

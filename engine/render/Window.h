@@ -12,10 +12,18 @@
 // button (it reaches the game as KeyCode::Escape). Focus changes call OnApplicationFocus,
 // minimising and restoring call OnApplicationPause(true/false); closing the window asks the
 // application to quit.
+//
+// Touch: the first finger on a touch screen is the primary pointer as well; it goes down, is
+// held, moves and lifts as the pointer. A second finger, a finger while the mouse button is held
+// and the mouse while a finger is down are ignored, and a touch never also arrives as the mouse
+// events SDL would make of it.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/render/RenderSystem.h"
+
+union SDL_Event;
 
 namespace engine {
 
@@ -61,10 +69,23 @@ class Window {
   Window() = default;
   // A pointer position in window coordinates to screen pixels.
   [[nodiscard]] Vector2 ToScreen(int x, int y) const;
+  /// Asks SDL for touches as fingers only: no mouse events made from touches, no touches made
+  /// from the mouse.
+  static void ConfigureTouch();
+  /// Feeds Input from a mouse or finger event; false for any other event.
+  bool HandlePointerEvent(const SDL_Event& e);
+  /// A finger's position (0 to 1 across the drawn picture) in screen pixels.
+  [[nodiscard]] Vector2 FingerToScreen(float x, float y) const;
+  /// Which device holds the pointer: none, the mouse button, or one finger.
+  enum class PointerOwner { None, Mouse, Finger };
+  PointerOwner pointerOwner_ = PointerOwner::None;
+  std::int64_t pointerTouch_ = 0, pointerFinger_ = 0;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<RenderSystem> renderer_;
   bool closed_ = false, minimized_ = false, fullscreen_ = false, focused_ = true;
   int lastRequestW_ = 0, lastRequestH_ = 0;
+  /// The window is a page's canvas, sized by the page (never resized to a requested resolution).
+  bool sizedByPage_ = false;
   int screenshotCount_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL_ttf.h>
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/SdlUtil.h"
 #include "engine/ui/GlyphWorker.h"
+#include "engine/ui/SystemFonts.h"
 
 namespace engine {
 namespace {
@@ -46,55 +46,23 @@ struct Location {
   int index = 0;
 };
 
-// Asks fontconfig for a face of the collection; false when it has none.
-bool AskFontconfig(FontFace face, bool bold, Location& out) {
-  std::string family = std::string("Noto Sans CJK ") + FaceTag(face);
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  FcPattern* match = FcFontMatch(nullptr, pat, &res);
-  bool found = false;
-  if (match) {
-    FcChar8* fam = nullptr;
-    FcChar8* path = nullptr;
-    int idx = 0, weight = 0;
-    // fontconfig answers with some other font when the family is missing: check it.
-    if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch &&
-        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch &&
-        std::string(reinterpret_cast<char*>(fam)) == family) {
-      FcPatternGetInteger(match, FC_INDEX, 0, &idx);
-      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-      if ((weight >= FC_WEIGHT_BOLD) == bold) {
-        out = {reinterpret_cast<char*>(path), idx};
-        found = true;
-      }
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pat);
-  return found;
-}
-
-// The collection file and face index of each face and weight: fontconfig first, then the
-// path where Debian installs the collection (faces JP, KR, SC, TC, HK in this order). Looked up
-// once; an empty file means the face is missing.
+// The collection file and face index of each face and weight: the system's font configuration
+// first (the desktop's fontconfig), then the folder where Debian installs the collection, or
+// where the page carries its subset of it (faces JP, KR, SC, TC in this order). Looked up once;
+// an empty file means the face is missing.
 const Location& Locate(FontFace face, bool bold) {
   static const std::array<Location, 8> table = [] {
     std::array<Location, 8> t;
-    bool fc = FcInit();
+    SystemFonts system;
     for (int f = 0; f < 4; ++f)
       for (int b = 0; b < 2; ++b) {
         Location& loc = t[size_t(f * 2 + b)];
-        if (fc && AskFontconfig(static_cast<FontFace>(f), b != 0, loc)) continue;
-        std::string path =
-            std::string("/usr/share/fonts/opentype/noto/NotoSansCJK-") + (b ? "Bold" : "Regular") + ".ttc";
+        const std::string family = std::string("Noto Sans CJK ") + FaceTag(static_cast<FontFace>(f));
+        if (system.Find(family, b != 0, loc.file, loc.index)) continue;
+        std::string path = std::string(VELMORA_FONT_DIR "/NotoSansCJK-") + (b ? "Bold" : "Regular") + ".ttc";
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) loc = {path, f};
       }
-    if (fc) FcFini();
     return t;
   }();
   return table[size_t(static_cast<int>(face) * 2 + (bold ? 1 : 0))];
@@ -205,10 +173,11 @@ bool Font::Open() {
     auto lane = std::make_shared<Handle::Lane>();
     lane->file = mapped;
     handle_->worker = lane;
-    GlyphWorker::Post([lane, index = index_] {
-      lane->raster = GlyphRaster::Open(lane->file->data(), lane->file->size(), index);
-      lane->ready.store(lane->raster != nullptr, std::memory_order_release);
-    });
+    if (VELMORA_HAVE_THREADS)  // without threads there is no worker lane to open faces for
+      GlyphWorker::Post([lane, index = index_] {
+        lane->raster = GlyphRaster::Open(lane->file->data(), lane->file->size(), index);
+        lane->ready.store(lane->raster != nullptr, std::memory_order_release);
+      });
   }
   handle_->file = std::move(mapped);
   TTF_SetFontHinting(f, TTF_HINTING_NONE);

@@ -105,13 +105,19 @@ Worker& worker() {
 }
 }  // namespace
 
-void GlyphWorker::Post(std::function<void()> task) { worker().Post(std::move(task)); }
+void GlyphWorker::Post(std::function<void()> task) {
+  // Without threads the task runs at once, on the calling thread.
+  if (!VELMORA_HAVE_THREADS) return task();
+  worker().Post(std::move(task));
+}
 
 void GlyphWorker::ForEach(int n, const std::function<bool(int, int)>& item, const std::function<void()>& between) {
   if (n <= 0) return;
-  if (n == 1) {
-    item(0, 0);
-    if (between) between();
+  if (n == 1 || !VELMORA_HAVE_THREADS) {
+    for (int i = 0; i < n; ++i) {
+      item(i, 0);
+      if (between) between();
+    }
     return;
   }
   worker().ForEach(n, item, between);

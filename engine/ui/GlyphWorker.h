@@ -4,7 +4,9 @@
 // with, once per font, as soon as a font is opened.
 //
 // Work is given in lanes: lane 0 is the calling (main) thread, lane 1 the worker. Each lane
-// uses faces of its own (FreeType faces are not thread-safe).
+// uses faces of its own (FreeType faces are not thread-safe). A build without threads (the page,
+// unless it is built with them) has no worker: posted tasks run at once and every item on lane 0,
+// which draws the same glyphs.
 #include <functional>
 
 namespace engine {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -185,9 +186,9 @@ void Erase(Pool& pool, const std::string& key, size_t& bytes) {
 // ---- keys ----
 
 size_t IgnoreCaseKey::operator()(std::string_view key) const {
-  size_t h = 1469598103934665603ull;  // FNV-1a over the lower-cased bytes
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the lower-cased bytes
   for (char c : key) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
-  return h;
+  return static_cast<size_t>(h);
 }
 
 bool IgnoreCaseKey::operator()(std::string_view a, std::string_view b) const {

@@ -6,6 +6,7 @@
 
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/Storage.h"
 
 namespace engine::cloud {
 namespace {
@@ -75,7 +76,7 @@ class Transaction {
     Statement commit(db_, "COMMIT");
     bool done = commit.Run();
     rc_ = commit.rc();
-    if (done) open_ = false;
+    if (done) open_ = false, Storage::Changed();
     return done;
   }
 

@@ -4,12 +4,12 @@ namespace engine::cloud {
 
 EmbeddedCloudClient::EmbeddedCloudClient(std::string databasePath, std::chrono::milliseconds timeout,
                                          std::map<std::string, std::string> titleDefaults)
-    : path_(std::move(databasePath)),
-      titleDefaults_(std::move(titleDefaults)),
-      pending_(timeout),
-      worker_([this] { Work(); }) {}
+    : path_(std::move(databasePath)), titleDefaults_(std::move(titleDefaults)), pending_(timeout) {
+  if (VELMORA_HAVE_THREADS) worker_ = std::thread([this] { Work(); });
+}
 
 EmbeddedCloudClient::~EmbeddedCloudClient() {
+  if (!worker_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -35,14 +35,16 @@ void EmbeddedCloudClient::Work() {
 }
 
 void EmbeddedCloudClient::Enqueue(std::function<void(CloudDatabase*, const std::string&)> job) {
+  auto run = [this, job = std::move(job)] {
+    std::string error;
+    if (!db_) db_ = CloudDatabase::Open(path_, error);
+    if (db_ && !seeded_) seeded_ = titleDefaults_.empty() || db_->SeedTitleData(titleDefaults_).ok();
+    job(db_.get(), error);
+  };
+  if (!worker_.joinable()) return run();  // without threads: at once (its answer comes next frame)
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back([this, job = std::move(job)] {
-      std::string error;
-      if (!db_) db_ = CloudDatabase::Open(path_, error);
-      if (db_ && !seeded_) seeded_ = titleDefaults_.empty() || db_->SeedTitleData(titleDefaults_).ok();
-      job(db_.get(), error);
-    });
+    jobs_.push_back(std::move(run));
   }
   wake_.notify_one();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The embedded cloud back-end: the client interface served by a SQLite file (CloudDatabase) on a
 // worker thread of its own, so that a busy or slow file never stalls a frame. The file is opened
-// at the first request; a file that cannot be opened fails that request with ServiceUnavailable
-// and is tried again at the next one. Requests made before the client goes away are still
-// carried out. Operators change the same file with velmora-cloud.
+// at the first request (without threads, on the page unless it is built with them, each request
+// is carried out at once on the calling thread; its answer still comes in a later frame); a file that cannot be opened
+// fails that request with ServiceUnavailable and is tried again at the next one. Requests made before the client goes
+// away are still carried out. Operators change the same file with velmora-cloud.
 //
 // The client seeds the database's title data with its defaults when it first opens the file
 // (CloudDatabase::SeedTitleData: only keys never seeded or cleared there, only where no value is

@@ -1,57 +1,19 @@
 #include "engine/platform/cloud/HttpCloud.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <mutex>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Json.h"
+#include "engine/platform/http/Http.h"
 
 namespace engine::cloud {
 
-namespace {
-struct BodySink {
-  std::string* out;
-  bool* overflow;
-};
-}  // namespace
-
 struct HttpCloudClient::Transfer {
   Job job;
-  CURLM* multi = nullptr;
-  CURL* easy = nullptr;
-  curl_slist* headers = nullptr;
-  std::string requestBody;
-  std::string answer;
-  bool overflow = false;
-  BodySink sink{&answer, &overflow};
-  char errorText[CURL_ERROR_SIZE] = {};
-  ~Transfer() {
-    if (multi && easy) curl_multi_remove_handle(multi, easy);
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    curl_slist_free_all(headers);
-  }
+  uint64_t request = 0;  // the engine's HTTP request
 };
 
 namespace {
-
-size_t OnCappedBody(char* data, size_t size, size_t count, void* user) {
-  auto* sink = static_cast<BodySink*>(user);
-  size_t n = size * count;
-  if (sink->out->size() + n > HttpCloudClient::kMaxAnswerBytes) {
-    *sink->overflow = true;
-    return 0;  // aborts the transfer
-  }
-  sink->out->append(data, n);
-  return n;
-}
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 HttpCloudClient*& PrimaryClient() {
   static HttpCloudClient* primary = nullptr;
@@ -68,8 +30,6 @@ std::deque<std::function<void(HttpCloudClient&)>>& WaitingTasks() {
 HttpCloudClient::HttpCloudClient(std::string baseUrl, std::chrono::milliseconds timeout)
     : baseUrl_(std::move(baseUrl)), pending_(timeout) {
   while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
-  hookKey_ = "cloud.http." + std::to_string(reinterpret_cast<uintptr_t>(this));
-  GlobalInit();
 }
 
 HttpCloudClient* HttpCloudClient::Primary() { return PrimaryClient(); }
@@ -83,14 +43,12 @@ void HttpCloudClient::WhenLoggedIn(std::function<void(HttpCloudClient&)> task) {
 
 HttpCloudClient::~HttpCloudClient() {
   if (PrimaryClient() == this) PrimaryClient() = nullptr;
-  if (Engine* e = Engine::Current()) e->RemoveHook(Phase::Input, hookKey_);
-  transfer_.reset();
+  *alive_ = false;
+  if (transfer_) http::HttpClient::Abort(transfer_->request);
 }
 
 void HttpCloudClient::Enqueue(Job job) {
   queue_.push_back(std::move(job));
-  if (Engine* e = Engine::Current(); e && !e->HasHook(Phase::Input, hookKey_))
-    e->SetHook(Phase::Input, hookKey_, [this] { Pump(); });
   if (!transfer_) StartNext();
 }
 
@@ -100,67 +58,44 @@ void HttpCloudClient::StartNext() {
     queue_.pop_front();
     auto left = pending_.Remaining(job.id);
     if (left.count() <= 0) continue;  // already failed by its deadline
-    auto t = std::make_unique<Transfer>();
-    t->job = std::move(job);
-    t->multi = curl_multi_init();
-    t->easy = curl_easy_init();
-    if (!t->multi || !t->easy) {
-      pending_.Fail(t->job.id, {ErrorCode::Internal, "cannot start an HTTP transfer", {}});
-      continue;
+    http::Request request;
+    request.url = baseUrl_ + job.path;
+    request.method = "POST";
+    request.body = job.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    request.headers = {"Content-Type: application/json", "Accept: application/json"};
+    if (!session_.empty()) request.headers.push_back("Authorization: Bearer " + session_);
+    request.followRedirects = false;
+    request.maxBodyBytes = kMaxAnswerBytes;
+    request.connectTimeoutMs = static_cast<int>(std::min<long long>(left.count(), 5000));
+    request.processingTimeoutMs = static_cast<int>(std::min<long long>(left.count(), INT32_MAX));
+    transfer_ = std::make_unique<Transfer>();
+    transfer_->job = std::move(job);
+    transfer_->request = http::HttpClient::Send(std::move(request), [this, alive = alive_](const http::Response& r) {
+      if (*alive) Finish(r);
+    });
+    if (transfer_->request == 0) {  // no engine runs: nothing was sent
+      uint64_t id = transfer_->job.id;
+      transfer_.reset();
+      pending_.Fail(id, {ErrorCode::Internal, "cannot start an HTTP transfer", {}});
     }
-    t->requestBody = t->job.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    t->headers = curl_slist_append(t->headers, "Content-Type: application/json");
-    t->headers = curl_slist_append(t->headers, "Accept: application/json");
-    if (!session_.empty()) t->headers = curl_slist_append(t->headers, ("Authorization: Bearer " + session_).c_str());
-    std::string url = baseUrl_ + t->job.path;
-    curl_easy_setopt(t->easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(t->easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(t->easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(t->easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(t->easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(t->easy, CURLOPT_POSTFIELDS, t->requestBody.c_str());
-    curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->requestBody.size()));
-    curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
-    curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, OnCappedBody);
-    curl_easy_setopt(t->easy, CURLOPT_WRITEDATA, &t->sink);
-    curl_easy_setopt(t->easy, CURLOPT_ERRORBUFFER, t->errorText);
-    curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-    curl_easy_setopt(t->easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min<long long>(left.count(), 5000)));
-    curl_multi_add_handle(t->multi, t->easy);
-    transfer_ = std::move(t);
-    Pump();
   }
 }
 
-void HttpCloudClient::Pump() {
-  if (!transfer_) return;
-  int running = 0;
-  curl_multi_perform(transfer_->multi, &running);
-  int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(transfer_->multi, &left)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    long status = 0;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
-    Finish(status, msg->data.result, transfer_->errorText);
-    return;
-  }
-}
-
-void HttpCloudClient::Finish(long status, int curlCode, const std::string& curlError) {
+void HttpCloudClient::Finish(const http::Response& r) {
   std::unique_ptr<Transfer> t = std::move(transfer_);
+  if (!t) return;
   uint64_t id = t->job.id;
-  auto code = static_cast<CURLcode>(curlCode);
-  if (t->overflow) {
+  if (r.bodyTooLarge) {
     pending_.Fail(
         id,
         {ErrorCode::MalformedAnswer, "the answer is larger than " + std::to_string(kMaxAnswerBytes) + " bytes", {}});
-  } else if (code == CURLE_OPERATION_TIMEDOUT) {
-    pending_.Fail(id, {ErrorCode::Timeout, curlError.empty() ? "timed out" : curlError, {}});
-  } else if (code != CURLE_OK) {
-    pending_.Fail(
-        id, {ErrorCode::ServiceUnavailable, curlError.empty() ? std::string(curl_easy_strerror(code)) : curlError, {}});
+  } else if (r.outcome == http::Outcome::Timeout || r.outcome == http::Outcome::ConnectTimeout) {
+    pending_.Fail(id, {ErrorCode::Timeout, r.error.empty() ? "timed out" : r.error, {}});
+  } else if (r.outcome != http::Outcome::Success) {
+    pending_.Fail(id, {ErrorCode::ServiceUnavailable, r.error, {}});
   } else {
-    nlohmann::json answer = ParseJson(t->answer, "the cloud's answer to " + t->job.path);
+    const int status = r.status.value_or(0);
+    nlohmann::json answer = ParseJson(r.body, "the cloud's answer to " + t->job.path);
     if (status != 200) {
       std::string message = "HTTP status " + std::to_string(status);
       if (answer.is_object() && answer.contains("message") && answer["message"].is_string())

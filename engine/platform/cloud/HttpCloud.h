@@ -1,10 +1,11 @@
 #pragma once
 // The cloud client of a remote service over HTTP: the protocol of Protocol.h, JSON requests to a
-// base URL, sent one at a time in the order they were made, over libcurl driven from the frame
-// loop (no thread of its own). After a login every request carries "Authorization: Bearer
-// <sessionTicket>". Connections have a connect and a total time-out, answers a size cap (1 MiB);
-// only http and https are spoken, redirects are not followed. An answer that is not what the
-// protocol promises fails with MalformedAnswer; a refusal fails with the kind its status tells.
+// base URL, sent one at a time in the order they were made, through the engine's HTTP layer
+// (engine::http: libcurl on the desktop, the browser's fetch on the page), driven from the frame
+// loop. After a login every request carries "Authorization: Bearer <sessionTicket>". Connections
+// have a connect and a total time-out, answers a size cap (1 MiB); only http and https are spoken,
+// redirects are not followed. An answer that is not what the protocol promises fails with
+// MalformedAnswer; a refusal fails with the kind its status tells.
 //
 // Besides the client interface it submits scores to the service's leaderboards and reads them,
 // for the logged-in account. The client that logged in last (and still exists) is the primary
@@ -19,6 +20,7 @@
 
 #include "engine/platform/cloud/CloudClient.h"
 #include "engine/platform/cloud/PendingRequests.h"
+#include "engine/platform/http/Http.h"
 
 namespace engine::cloud {
 
@@ -68,16 +70,16 @@ class HttpCloudClient final : public CloudClient {
   };
   struct Transfer;
   void Enqueue(Job job);
-  void Pump();
   void StartNext();
-  void Finish(long status, int curlCode, const std::string& curlError);
+  void Finish(const http::Response& response);
   std::string baseUrl_;
   detail::PendingRequests pending_;
   std::string account_;
   std::string session_;
   std::deque<Job> queue_;
   std::unique_ptr<Transfer> transfer_;
-  std::string hookKey_;
+  /// False once the client is gone: an answer that arrives later is dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace engine::cloud

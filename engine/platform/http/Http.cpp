@@ -13,14 +13,17 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/http/HttpRules.h"
 
 namespace engine::http {
 namespace {
 
+using detail::Emit;
+using detail::Refuse;
+using detail::StartsWithNoCase;
+
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kHookKey = "http";
-constexpr size_t kMaxUrlLength = 8192;
 // Slack on libcurl's own overall limit, which only backs up the processing timeout kept here.
 constexpr int kOverallSlackMs = 1000;
 
@@ -54,27 +57,6 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-// Why an address is not handed to libcurl; empty when it may be.
-std::string Refusal(const std::string& url) {
-  if (url.empty()) return "no address";
-  if (url.size() > kMaxUrlLength) return "address longer than " + std::to_string(kMaxUrlLength) + " bytes";
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7F) return "address holds a space or a control character";
-  if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://"))
-    return "only http:// and https:// addresses are fetched";
-  return "";
-}
-
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t n = size * count;
@@ -84,13 +66,6 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   }
   t->body.append(data, n);
   return n;
-}
-
-void Emit(const Transfer& t, const Response& r) {
-  Trace::Emit("http", {{"method", "GET"},
-                       {"url", t.request.url},
-                       {"status", r.status ? nlohmann::ordered_json(*r.status) : nlohmann::ordered_json()},
-                       {"outcome", OutcomeName(r.outcome)}});
 }
 
 void Release(Transfer& t) {
@@ -126,7 +101,7 @@ void Finish(uint64_t id, Response response, bool deliver = true) {
   transfers.erase(it);
   if (!response.status) response.status = StatusOf(t->easy);
   if (response.outcome == Outcome::Success) response.body = std::move(t->body);
-  Emit(*t, response);
+  Emit(t->request, response);
   Release(*t);
   if (deliver && t->callback) Engine::Post([cb = std::move(t->callback), r = std::move(response)] { cb(r); });
 }
@@ -145,13 +120,14 @@ Response FromCurl(Transfer& t, CURLcode code) {
   }
   r.outcome = Outcome::Error;
   if ((code == CURLE_WRITE_ERROR && t.tooLarge) || code == CURLE_FILESIZE_EXCEEDED) {
-    r.error = "response body larger than " + std::to_string(t.request.maxBodyBytes) + " bytes";
+    r.error = detail::TooLargeError(t.request);
+    r.bodyTooLarge = true;
     return r;
   }
   r.error = curl_easy_strerror(code);
   if (t.error[0]) r.error += std::string(": ") + t.error;
   if (code == CURLE_UNSUPPORTED_PROTOCOL && StartsWithNoCase(t.request.url, "https://"))
-    r.error = "refused: an https address is only redirected to https (" + r.error + ")";
+    r.error = detail::DowngradeError(r.error);
   return r;
 }
 
@@ -199,45 +175,14 @@ void Pump() {
   }
 }
 
-void Refuse(const Request& request, const std::string& why, Callback callback) {
-  Response r;
-  r.outcome = Outcome::Error;
-  r.error = "refused: " + why;
-  Transfer t;
-  t.request = request;
-  Emit(t, r);
-  Log::Warning("http: " + r.error + " (" + request.url.substr(0, 200) + ")");
-  if (callback) Engine::Post([cb = std::move(callback), r = std::move(r)] { cb(r); });
-}
-
 }  // namespace
 
-const char* OutcomeName(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::Success: return "success";
-    case Outcome::Error: return "error";
-    case Outcome::Aborted: return "aborted";
-    case Outcome::ConnectTimeout: return "connect_timeout";
-    case Outcome::Timeout: return "timeout";
-  }
-  return "error";
-}
-
-uint64_t HttpClient::Get(Request request, Callback callback) {
-  Engine* engine = Engine::Current();
-  if (!engine) {
-    Log::Error("http: no engine runs; " + request.url.substr(0, 200) + " was not requested");
-    return 0;
-  }
+uint64_t HttpClient::Send(Request request, Callback callback) {
   State& s = S();
-  if (s.owner != engine) {
-    Shutdown();  // requests of an engine that has gone have nobody left to answer
-    s.owner = engine;
-  }
-  if (!engine->HasHook(Phase::Input, kHookKey)) engine->SetHook(Phase::Input, kHookKey, [] { Pump(); });
-  if (std::string why = Refusal(request.url); !why.empty()) {
-    Refuse(request, why, std::move(callback));
-    return s.nextId++;
+  switch (detail::Admit(request, callback, s.owner, [] { Pump(); })) {
+    case detail::Admission::NoEngine: return 0;
+    case detail::Admission::Refused: return s.nextId++;
+    case detail::Admission::Send: break;
   }
   GlobalInit();
   if (!s.multi) s.multi = curl_multi_init();
@@ -257,14 +202,20 @@ uint64_t HttpClient::Get(Request request, Callback callback) {
   const Request& q = t->request;
   CURL* e = t->easy;
   curl_easy_setopt(e, CURLOPT_URL, q.url.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  if (q.method == "POST") {
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, q.body.c_str());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(q.body.size()));
+  } else {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  }
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<char*>(t.get()));
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(q.maxBodyBytes));
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, q.followRedirects ? 1L : 0L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, q.maxRedirects)));
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // Never downgraded: what an https address answers is not read from plain http.
@@ -285,6 +236,7 @@ uint64_t HttpClient::Get(Request request, Callback callback) {
   curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
   t->headers = curl_slist_append(t->headers, "Cache-Control: no-cache");
   t->headers = curl_slist_append(t->headers, "Pragma: no-cache");
+  for (const std::string& line : q.headers) t->headers = curl_slist_append(t->headers, line.c_str());
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
   uint64_t id = t->id;
   if (curl_multi_add_handle(s.multi, e) != CURLM_OK) {

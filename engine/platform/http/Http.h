@@ -1,12 +1,23 @@
 #pragma once
-// HTTP GET requests through libcurl, driven from the frame loop.
+// HTTP requests driven from the frame loop: through libcurl on the desktop (Http.cpp), through
+// the browser's fetch on the page (HttpFetch.cpp), with the same bounds and failure paths.
 //
-// A request is handed to one libcurl multi handle; the engine's Input-phase hook "http" moves
+// Desktop: a request is handed to one libcurl multi handle; the engine's Input-phase hook "http" moves
 // every transfer on without blocking, once per frame, and hands each finished request to its
 // callback in step 2 of that frame (as a posted task), on the main thread. While requests are
 // in flight and the game has no window (headless runs, tests), each frame also waits for
 // network activity for up to one frame's length, so that network time keeps pace with the
 // fixed-step game time the way it does in a window.
+//
+// Page: the browser makes the request; each frame's "http" hook collects the answers that have
+// arrived and enforces the time-outs and the size cap itself. The browser cannot tell when a
+// connection is made: a request with no answer head within the connect timeout plus the
+// processing timeout ends in Timeout, and the processing timeout bounds the body from the head
+// on. Redirects are followed by the browser (up to its own limit, 20) unless maxRedirects is 0
+// or followRedirects is off; an https address that ended on plain http is refused (its body is
+// not read). The browser's own certificate checks apply (trustedCertificatesPem is not used),
+// and what another origin answers is read only when it allows it (CORS); otherwise the request
+// ends in Error.
 //
 // Every request is bounded: a connect timeout, a processing timeout that runs from the moment
 // the connection is made, a cap on the body size enforced while the body arrives (bodies of
@@ -14,7 +25,7 @@
 // for redirects), TLS peer and host verification on, no proxy for the loopback addresses.
 // An address that does not start with "http://" or "https://" is refused before libcurl sees
 // it. Every request ends in exactly one callback (unless the engine that drove it is gone) and
-// one trace line: {"type":"http","method":"GET","url":U,"status":N|null,"outcome":O}.
+// one trace line: {"type":"http","method":M,"url":U,"status":N|null,"outcome":O}.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,6 +51,14 @@ enum class Outcome {
 struct Request {
   /// The address (http:// or https://).
   std::string url;
+  /// "GET" or "POST".
+  std::string method = "GET";
+  /// The body sent with a POST.
+  std::string body;
+  /// Header lines sent ("Name: value"), beside the engine's own.
+  std::vector<std::string> headers;
+  /// When off, a redirect is not followed: its answer (3xx) is the response.
+  bool followRedirects = true;
   /// Milliseconds allowed for the connection to be made.
   int connectTimeoutMs = 2000;
   /// Milliseconds allowed for the response once connected.
@@ -63,6 +82,8 @@ struct Response {
   std::string body;
   /// Why it did not succeed (empty on Success).
   std::string error;
+  /// The request ended in Error because the body was larger than the cap.
+  bool bodyTooLarge = false;
   /// Whether a response with a 2xx status arrived.
   [[nodiscard]] bool succeeded() const { return outcome == Outcome::Success && status && *status / 100 == 2; }
 };
@@ -73,8 +94,10 @@ using Callback = std::function<void(const Response&)>;
 /// The engine's HTTP client (static members only; main thread only).
 class HttpClient {
  public:
-  /// Starts a GET; returns its id (never 0). Without a running engine nothing is sent and 0 is
-  /// returned (logged); the callback is not called.
+  /// Starts the request (its method, GET by default); returns its id (never 0). Without a
+  /// running engine nothing is sent and 0 is returned (logged); the callback is not called.
+  static uint64_t Send(Request request, Callback callback);
+  /// Starts a GET (as Send with the method GET).
   static uint64_t Get(Request request, Callback callback);
   /// Cancels a request in flight: its callback gets Aborted in the next frame. False when the
   /// id is not in flight.

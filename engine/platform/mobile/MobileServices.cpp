@@ -14,6 +14,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/platform/mobile/Dialog.h"
+#include "engine/platform/mobile/ShareSheet.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/BackKey.h"
@@ -128,7 +129,8 @@ bool MobileServices::ShareImage(const std::string& imagePath, const std::string&
   Log::Info("MobileServices: share " + (imagePath.empty() ? std::string("(no picture)") : imagePath) + " \"" + message +
             "\"");
   std::string path = ShareDir() + "/share-" + std::to_string(number) + ".json";
-  ShowNotice(imagePath);
+  // The platform's own share sheet where it has one (the page's browser), else the notice.
+  if (!Application::hasWindow() || !ShareSheet::Show(imagePath, message, subject)) ShowNotice(imagePath);
   if (!MakeDirectories(ShareDir()) || !WriteFileAtomic(path, record.dump(2) + "\n")) {
     Log::Error("MobileServices: cannot write " + path);
     return false;

@@ -2,11 +2,12 @@
 // The phone's mobile services as far as the game uses them on this platform: saving a
 // screenshot and the share sheet. Pictures and shared messages go to DATA_DIR/share/, and every
 // share is logged and traced ("share"), so that a person or a test can see what was shared.
-// In place of the phone's share sheet a notice shows at the top of the screen for
-// kNoticeSeconds ("ShareNotice", drawn through the dialog skin of Dialog.h): where the picture
-// was saved, a button that opens its folder with the desktop's opener ("ShareOpenFolder", a
-// file: link) and a close button ("ShareClose", which the back key taps). It takes no press
-// beside its card and goes with its scene.
+// A game with a window on a platform with a share sheet of its own (the page: the browser's,
+// ShareSheet.h) shows the share there. Elsewhere, in place of the phone's share sheet, a notice
+// shows at the top of the screen for kNoticeSeconds ("ShareNotice", drawn through the dialog skin
+// of Dialog.h): where the picture was saved, a button that opens its folder with the desktop's
+// opener ("ShareOpenFolder", a file: link) and a close button ("ShareClose", which the back key
+// taps). It takes no press beside its card and goes with its scene.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The game in the browser:
+#   bash tools/web.sh          builds the page into build-web/site/ and serves it on
+#                              http://127.0.0.1:8080/ (Ctrl+C stops the server)
+#   bash tools/web.sh build    only builds it
+# VELMORA_WEB_BUILD (default build-web) is the build tree, VELMORA_WEB_PORT (default 8080) the
+# port, VELMORA_WEB_JOBS (default 8) the parallel compiles. The web libraries come from
+# tools/web/build-deps.sh (built once, then cached; see tools/web/README.md).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${VELMORA_WEB_BUILD:-$ROOT/build-web}"
+PORT="${VELMORA_WEB_PORT:-8080}"
+JOBS="${VELMORA_WEB_JOBS:-8}"
+MODE="${1:-serve}"
+case "$MODE" in
+  serve | build) ;;
+  *) echo "usage: bash tools/web.sh [build]" >&2; exit 2 ;;
+esac
+
+PREFIX="$(bash "$ROOT/tools/web/build-deps.sh")"
+# shellcheck source=/dev/null
+. "$PREFIX/../env.sh"
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+  LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+# Configured again when the web libraries changed (another prefix) or the tree is new.
+if [ ! -f "$BUILD/build.ninja" ] || ! grep -qF "CMAKE_PREFIX_PATH:PATH=$PREFIX" "$BUILD/CMakeCache.txt"; then
+  emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -C "$PREFIX/share/velmora-web/prefix.cmake" "${LAUNCHER[@]}" >"$BUILD.configure.log" 2>&1 ||
+    { cat "$BUILD.configure.log" >&2; exit 1; }
+fi
+cmake --build "$BUILD" -j "$JOBS"
+echo "web: the page is in $BUILD/site/"
+[ "$MODE" = build ] && exit 0
+exec node "$ROOT/tools/web/serve.js" "$BUILD/site" "$PORT"
