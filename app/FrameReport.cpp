@@ -1,14 +1,29 @@
 #include "app/FrameReport.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
+namespace {
+bool restartAsked = false;
+}  // namespace
+
+void RestartFrameReport() { restartAsked = true; }
+
+bool TakeFrameReportRestart() { return std::exchange(restartAsked, false); }
 
 void FrameSamples::Reserve(size_t frames) {
   intervals.reserve(frames);
   work.reserve(frames);
   update.reserve(frames);
   draw.reserve(frames);
+}
+
+void FrameSamples::Clear() {
+  intervals.clear();
+  work.clear();
+  update.clear();
+  draw.clear();
 }
 
 void FrameSamples::Add(double workSeconds, double drawSeconds) {

@@ -362,7 +362,8 @@ class Session {
     // frame (a fast run for tests), which take the fixed step.
     if (window_ && f_ > 0 && steps == 1)
       delta = static_cast<float>(std::min(static_cast<double>(start - last_) / frequency_, 0.1));
-    if (o_.frameReport && f_ > 0) samples_.intervals.push_back(static_cast<double>(start - last_) / frequency_);
+    if (o_.frameReport && TakeFrameReportRestart()) samples_.Clear();
+    if (o_.frameReport && !samples_.work.empty()) samples_.intervals.push_back(static_cast<double>(start - last_) / frequency_);
     last_ = start;
     player_.BeforeFrame();
     const long long drawnBefore = renderer_.stats().framesDrawn;
