@@ -32,6 +32,15 @@ void FrameSamples::Add(double workSeconds, double drawSeconds) {
   update.push_back(std::max(0.0, workSeconds - drawSeconds));
 }
 
+engine::RenderStats CountersSince(const engine::RenderStats& before, const engine::RenderStats& now) {
+  engine::RenderStats since = now;
+  since.framesDrawn -= before.framesDrawn;
+  since.spriteRasterisations -= before.spriteRasterisations;
+  since.glyphRasterisations -= before.glyphRasterisations;
+  since.meshRebuilds -= before.meshRebuilds;
+  return since;
+}
+
 double PercentileMs(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());

@@ -35,6 +35,10 @@ void RestartFrameReport();
 /// Whether a restart was asked for since the last call (the runner asks once a frame).
 [[nodiscard]] bool TakeFrameReportRestart();
 
+/// The renderer's counters now, those of its work since `before` (the frame counts, the
+/// rasterisations and mesh rebuilds).
+[[nodiscard]] engine::RenderStats CountersSince(const engine::RenderStats& before, const engine::RenderStats& now);
+
 /// Prints the timings (rate, interval, work, update, draw: p50, p99, max) and the counters.
 void PrintFrameReport(const FrameSamples& samples, const engine::RenderStats& stats, std::FILE* out = stdout);
 

@@ -69,6 +69,9 @@ std::string UsageText() {
       "  (no options)              open the game window\n"
       "  --headless                run the frames without a window (fixed step of 1/60 s)\n"
       "  --fullscreen              open the window full screen (F11 or Alt+Enter switches back)\n"
+      "  --renderer auto|software|sdl  window: draw with the engine on the processor (software) or\n"
+      "                            with SDL's renderer (sdl, a GPU's GL); auto takes software where\n"
+      "                            the GL draws on the processor (default: $VELMORA_RENDERER or auto)\n"
       "  --lang ja|en|zh-Hant|zh-Hans|ko|fr  store the display language, as the title's menu does\n"
       "  --frames N                stop after N frames\n"
       "  --until-scene NAME        stop when that scene becomes active (exit 3 if it never does)\n"
@@ -133,6 +136,10 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
         if (v == kLanguages[n]) o.language = n;
       if (o.language < 0)
         return error = "option --lang takes ja, en, zh-Hant, zh-Hans, ko or fr, got '" + v + "'", std::nullopt;
+    } else if (a == "--renderer") {
+      if (!value(o.renderer)) return std::nullopt;
+      if (o.renderer != "auto" && o.renderer != "software" && o.renderer != "sdl")
+        return error = "option --renderer takes auto, software or sdl, got '" + o.renderer + "'", std::nullopt;
     } else if (a == "--frames") {
       long long n = 0;
       if (!value(v)) return std::nullopt;
@@ -314,7 +321,10 @@ class Session {
   int Finish() {
     using namespace engine;
     int exitCode = 0;
-    if (o_.frameReport) PrintFrameReport(samples_, renderer_.stats());
+    if (o_.frameReport) {
+      PrintFrameReport(samples_, CountersSince(reportedFrom_, renderer_.stats()));
+      std::printf("renderer: %s\n", renderer_.description().c_str());
+    }
     for (auto& [frame, file] : o_.screenshots)
       if (frame > framesRun_) {
         Log::Error("screenshot " + file + " of frame " + std::to_string(frame) +
@@ -362,8 +372,12 @@ class Session {
     // frame (a fast run for tests), which take the fixed step.
     if (window_ && f_ > 0 && steps == 1)
       delta = static_cast<float>(std::min(static_cast<double>(start - last_) / frequency_, 0.1));
-    if (o_.frameReport && TakeFrameReportRestart()) samples_.Clear();
-    if (o_.frameReport && !samples_.work.empty()) samples_.intervals.push_back(static_cast<double>(start - last_) / frequency_);
+    if (o_.frameReport && TakeFrameReportRestart()) {
+      samples_.Clear();
+      reportedFrom_ = renderer_.stats();
+    }
+    if (o_.frameReport && !samples_.work.empty())
+      samples_.intervals.push_back(static_cast<double>(start - last_) / frequency_);
     last_ = start;
     player_.BeforeFrame();
     const long long drawnBefore = renderer_.stats().framesDrawn;
@@ -416,6 +430,8 @@ class Session {
   long long framesRun_ = 0;
   long long f_ = 0;
   FrameSamples samples_;
+  // The renderer's counters when the report's frames began.
+  engine::RenderStats reportedFrom_;
   bool titleShown_ = false;
   bool drawAll_ = false;
   double frequency_ = 1;
@@ -462,6 +478,7 @@ int Run(const RunOptions& o) {
     std::string error;
     Window::Options options;
     options.fullscreen = o.fullscreen;
+    options.renderer = o.renderer;
     window = Window::Open(options, error);
     if (!window) {
       std::fprintf(stderr,

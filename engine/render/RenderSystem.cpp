@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -674,11 +676,82 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int heigh
   return rs;
 }
 
-std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, std::string& error) {
+WindowRenderer ChooseWindowRenderer(std::string_view forced, bool sdlSoftware, std::string_view glRenderer) {
+  if (forced == "software") return WindowRenderer::Software;
+  if (forced == "sdl") return WindowRenderer::Sdl;
+  if (sdlSoftware) return WindowRenderer::Software;
+  std::string gl(glRenderer);
+  std::transform(gl.begin(), gl.end(), gl.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
+    if (gl.find(rasteriser) != std::string::npos) return WindowRenderer::Software;
+  return WindowRenderer::Sdl;
+}
+
+namespace {
+// The renderer string of the GL context current on this thread (SDL's GL renderer makes its own
+// current), or empty.
+std::string CurrentGlRenderer() {
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = get ? get(kGlRenderer) : nullptr;
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+}  // namespace
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, std::string& error,
+                                                            std::string_view renderer) {
   std::unique_ptr<RenderSystem> rs(new RenderSystem());
   rs->window_ = window;
-  rs->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!rs->renderer_) rs->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  std::string forced(renderer);
+  if (forced.empty())
+    if (const char* env = std::getenv("VELMORA_RENDERER")) forced = env;
+  if (forced.empty())
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && *driver) forced = "sdl";
+  if (!forced.empty() && forced != "auto" && forced != "software" && forced != "sdl") {
+    Log::Warning("RenderSystem: unknown renderer '" + forced + "' (auto, software or sdl): choosing");
+    forced.clear();
+  }
+  // The window's surface is SDL's own picture of the window (on X11 a shared-memory image), not a
+  // texture that a GL renderer would draw on the processor as well.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* sdlRenderer = nullptr;
+  SDL_RendererInfo info{};
+  std::string gl;
+  if (forced != "software") {
+    sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 && info.name &&
+        std::string_view(info.name).starts_with("opengl"))
+      gl = CurrentGlRenderer();
+  }
+  const bool sdlSoftware = !sdlRenderer || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  const std::string sdlName =
+      sdlRenderer ? std::string(info.name ? info.name : "?") + (gl.empty() ? "" : ": " + gl) : "";
+  if (ChooseWindowRenderer(forced, sdlSoftware, gl) == WindowRenderer::Software) {
+    // SDL's software renderer on the window's surface, with the engine's blitters drawing there.
+    if (sdlRenderer && !(sdlSoftware && std::string_view(info.name ? info.name : "") == "software")) {
+      SDL_DestroyRenderer(sdlRenderer);
+      sdlRenderer = nullptr;
+    }
+    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Surface* surface = sdlRenderer ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface && SoftTarget(surface)) {
+      rs->renderer_ = sdlRenderer;
+      rs->impl_->target = surface;
+      rs->description_ = "software" + (sdlName.empty() ? std::string() : " (SDL's " + sdlName + ")");
+    } else {
+      // No surface the blitters draw on: SDL's renderer alone.
+      Log::Warning("RenderSystem: the window's surface cannot be drawn by the engine; SDL's renderer draws");
+      if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+      sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  if (!rs->renderer_) {
+    rs->renderer_ = sdlRenderer;
+    rs->description_ = "sdl: " + sdlName;
+  }
   if (!rs->renderer_) {
     error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
     return nullptr;
@@ -690,6 +763,8 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, 
   alive().push_back(rs.get());
   return rs;
 }
+
+bool RenderSystem::drawsInSoftware() const { return impl_->target != nullptr; }
 
 // The hooks serve the current renderer, whichever that is when the frame runs.
 void RenderSystem::Install(Engine& engine) {
@@ -809,6 +884,8 @@ void RenderSystem::DrawFrame() {
   if (!renderer_) return;
   const Uint64 started = SDL_GetPerformanceCounter();
   stats_.drawCalls = 0;
+  // A window's surface is made anew when the window changes size.
+  if (window_ && impl_->target && !(impl_->target = SDL_GetWindowSurface(window_))) return;
   RectTransform::ApplyAll();
   const int outW = outputWidth(), outH = outputHeight();
   RenderContext ctx(*impl_, renderer_, stats_, stats_.framesDrawn + 1, ScreenToOutput(outW, outH));
@@ -831,8 +908,10 @@ void RenderSystem::DrawFrame() {
                  vp.height * world.h};
   SDL_Rect clip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
                 static_cast<int>(std::ceil(view.w)), static_cast<int>(std::ceil(view.h))};
-  // Black bars around the camera's view (none when it covers the whole output).
-  if (window_ || view.x > 0.5f || view.y > 0.5f || view.x + view.w < W - 0.5f || view.y + view.h < H - 0.5f) {
+  // Black bars around the camera's view (none when it covers the whole output; a GPU's output
+  // holds nothing of the last frame, the surfaces the engine draws on hold all of it).
+  if ((window_ && !impl_->target) || view.x > 0.5f || view.y > 0.5f || view.x + view.w < W - 0.5f ||
+      view.y + view.h < H - 0.5f) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }

@@ -9,6 +9,13 @@
 #endif
 
 namespace engine {
+
+bool SoftTarget(const SDL_Surface* target) {
+  // A window's surface is often XRGB: the same bytes, its fourth channel unused.
+  return target &&
+         (target->format->format == SDL_PIXELFORMAT_ARGB8888 || target->format->format == SDL_PIXELFORMAT_RGB888);
+}
+
 namespace {
 // x / 255 for x in 0 .. 255 * 255, rounded.
 inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
@@ -318,7 +325,7 @@ SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
 }
 
 bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, int part, int parts, SoftBlitPath path) {
-  if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || !q.picture) return false;
+  if (!SoftTarget(target) || !q.picture) return false;
   parts = std::max(1, parts);
   const SoftPicture& pic = *q.picture;
   SDL_Rect src = q.src;
@@ -456,7 +463,7 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, int 
 
 bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* corners, size_t count, int part,
                    int parts, SoftBlitPath path) {
-  if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (!SoftTarget(target)) return false;
   parts = std::max(1, parts);
 #if !defined(__SSE2__)
   (void)path;

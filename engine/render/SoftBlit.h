@@ -90,8 +90,12 @@ enum class SoftBlitPath { Best, Plain };
 /// Output rows in bands of this many: a quad drawn in parts gives part p the bands p, p + parts, ...
 constexpr int kSoftBlitBand = 8;
 
-/// Blends the quad onto the target (ARGB8888) inside the clip rectangle; false (nothing drawn)
-/// when the target is not ARGB8888 or there is no picture. Drawn in parts (on as many threads),
+/// Whether the blitters draw onto the surface: ARGB8888, or XRGB8888 (SDL's RGB888, a window's
+/// surface), whose unused fourth channel they fill as the alpha of ARGB.
+[[nodiscard]] bool SoftTarget(const SDL_Surface* target);
+
+/// Blends the quad onto the target (see SoftTarget) inside the clip rectangle; false (nothing
+/// drawn) when the blitters do not draw onto the target or there is no picture. Drawn in parts (on as many threads),
 /// each part draws its own bands of rows, and the parts together draw what one would.
 bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& quad, int part = 0, int parts = 1,
               SoftBlitPath path = SoftBlitPath::Best);
@@ -99,7 +103,7 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& quad, i
 /// Blends plain-colour triangles (three corners each, in order; output pixels; straight colours
 /// interpolated across) onto the target inside the clip rectangle. A pixel is filled when its
 /// centre lies inside, on a shared edge by one triangle only. Parts as for BlitQuad; false when
-/// the target is not ARGB8888.
+/// the blitters do not draw onto the target.
 bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* corners, size_t count, int part = 0,
                    int parts = 1, SoftBlitPath path = SoftBlitPath::Best);
 
