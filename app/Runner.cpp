@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "app/DataDirLock.h"
 #include "app/DesktopSession.h"
@@ -45,6 +46,9 @@ constexpr long long kDefaultFrames = 600;
 // The title's language menu, in its order (the stored "LanguageData").
 constexpr const char* kLanguages[] = {"ja", "en", "zh-Hant", "zh-Hans", "ko", "fr"};
 constexpr long long kUntilSceneLimit = 60LL * 60 * 30;  // half an hour of frames
+// Seconds before a window frame is due that the loop stops sleeping and waits it out (a sleep
+// may overshoot by about this much on a busy machine).
+constexpr double kWakeMargin = 0.0015;
 // Monotonic nanoseconds (the clock a parent process can compare with its own).
 long long MonotonicNs() {
   timespec ts{};
@@ -309,12 +313,27 @@ class Session {
     if (window_) window_->PollEvents(engine_);
     for (int i = 0; i < steps; ++i)
       if (!Step(steps, i == steps - 1)) return false;
-    if (window_ && FrameLoop::blocking()) {
-      double target = 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60);
-      double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency_;
-      if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000));
-    }
+    if (window_ && FrameLoop::blocking()) WaitForNextFrame(frameStart);
     return true;
+  }
+
+  // The window's frames start on an even beat of the target frame rate: slept until just before
+  // the next beat and waited out to it, so that two frames lie one period apart, not a period
+  // plus whatever a sleep overshoots. A frame that ends past its beat starts the beat again.
+  void WaitForNextFrame(Uint64 frameStart) {
+    using namespace engine;
+    const double rate = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
+    const auto period = static_cast<Uint64>(frequency_ / rate);
+    const auto margin = static_cast<Uint64>(frequency_ * kWakeMargin);
+    if (beat_ == 0 || frameStart > beat_ + period) beat_ = frameStart;  // the first frame, or one that began late
+    beat_ += period;
+    for (Uint64 now = SDL_GetPerformanceCounter(); now < beat_; now = SDL_GetPerformanceCounter()) {
+      if (beat_ - now > margin)
+        SDL_Delay(
+            std::max<Uint32>(1, static_cast<Uint32>(static_cast<double>(beat_ - now - margin) * 1000 / frequency_)));
+      else
+        std::this_thread::yield();
+    }
   }
 
   /// The end of the run: reports, the quit path, the final trace line; the exit code.
@@ -436,6 +455,8 @@ class Session {
   bool drawAll_ = false;
   double frequency_ = 1;
   Uint64 last_ = 0;
+  // When the next window frame is due (performance counter), 0 before the first.
+  Uint64 beat_ = 0;
 };
 }  // namespace
 

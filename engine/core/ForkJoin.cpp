@@ -52,12 +52,35 @@ void ForkJoin::Run(const std::function<void(int)>& job) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = &job;
+    shared_ = false;
     pending_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_release);
   }
   if (sleepers_.load(std::memory_order_acquire) > 0) wake_.notify_all();
   job(0);
   for (int spins = 0; pending_.load(std::memory_order_acquire) > 0; ++spins)
+    if (spins < kSpins)
+      Relax();
+    else
+      std::this_thread::yield();
+}
+
+void ForkJoin::RunShared(const std::function<void(int)>& job) {
+  if (workers_.empty()) {
+    job(0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = &job;
+    shared_ = true;
+    open_.store(generation_.fetch_add(1) + 1);
+  }
+  if (sleepers_.load(std::memory_order_acquire) > 0) wake_.notify_all();
+  job(0);
+  // No worker joins from now on; those inside finish what they took.
+  open_.store(0);
+  for (int spins = 0; inside_.load() > 0; ++spins)
     if (spins < kSpins)
       Relax();
     else
@@ -73,6 +96,7 @@ void ForkJoin::Work(int part) {
       now = generation_.load(std::memory_order_acquire);
     }
     const std::function<void(int)>* job = nullptr;
+    bool shared = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (now == seen) {
@@ -83,9 +107,18 @@ void ForkJoin::Work(int part) {
       if (stop_) return;
       seen = generation_.load(std::memory_order_acquire);
       job = job_;
+      shared = shared_;
     }
-    (*job)(part);
-    pending_.fetch_sub(1, std::memory_order_acq_rel);
+    if (!shared) {
+      (*job)(part);
+      pending_.fetch_sub(1, std::memory_order_acq_rel);
+      continue;
+    }
+    // A shared job: joined only while it is open (the count first, so that the caller, closing
+    // it, either sees this worker inside or this worker sees it closed).
+    inside_.fetch_add(1);
+    if (open_.load() == seen) (*job)(part);
+    inside_.fetch_sub(1);
   }
 }
 

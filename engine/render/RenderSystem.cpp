@@ -1,12 +1,18 @@
 #include "engine/render/RenderSystem.h"
 
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -51,6 +57,8 @@ constexpr int kMaxTextureSide = 4096;
 constexpr float kReuseUp = 1.05f, kReuseDown = 1.3f;
 // Drawn sizes closer than this (output pixels) are the same size.
 constexpr float kSameSize = 1e-3f;
+// How much less the rasteriser's thread asks of the processor than the drawing (a nice value).
+constexpr int kRasteriserNice = 10;
 
 struct Key {
   uint64_t id;
@@ -111,6 +119,79 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, std::unique_ptr<SoftPi
 }
 }  // namespace
 
+// Vector art rasterised on a thread of its own, at a lower priority than the drawing: in a window,
+// a sprite whose drawn size has settled is rasterised at that size here while the nearest size it
+// already has stands in, so that no frame waits for it.
+class Rasteriser {
+ public:
+  struct Done {
+    Key key;
+    SDL_Surface* surface;  // null when the art could not be rasterised
+  };
+  Rasteriser() : thread_([this] { Work(); }) {}
+  ~Rasteriser() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    for (Done& d : done_) SDL_FreeSurface(d.surface);
+  }
+  Rasteriser(const Rasteriser&) = delete;
+  Rasteriser& operator=(const Rasteriser&) = delete;
+  /// Whether that size is being rasterised (asked from the drawing thread).
+  [[nodiscard]] bool Pending(const Key& k) const { return pending_.contains(k); }
+  /// Rasterises the document at the key's size.
+  void Start(const Key& k, std::string svg) {
+    pending_.insert(k);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back({k, std::move(svg)});
+    }
+    wake_.notify_one();
+  }
+  /// What has been rasterised since the last call; the caller owns the surfaces.
+  std::vector<Done> TakeDone() {
+    std::vector<Done> out;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      out.swap(done_);
+    }
+    for (const Done& d : out) pending_.erase(d.key);
+    return out;
+  }
+
+ private:
+  struct Job {
+    Key key;
+    std::string svg;
+  };
+  void Work() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kRasteriserNice);
+#endif
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      Job job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      SDL_Surface* s = SpriteAssets::RasteriseSvgText(job.svg, job.key.w, job.key.h);
+      lock.lock();
+      done_.push_back({job.key, s});
+    }
+  }
+  std::unordered_set<Key, KeyHash> pending_;  // the drawing thread's
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  std::vector<Done> done_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 struct RenderSystem::Impl {
   SDL_Renderer* renderer = nullptr;
   /// The off-screen surface (null in a window).
@@ -121,6 +202,22 @@ struct RenderSystem::Impl {
   size_t bytes = 0;
   /// Off-screen: the threads that share the quad blitter's work (made at its first large quad).
   std::unique_ptr<ForkJoin> team;
+  /// Window: rasterises settled sizes of vector art while a near size stands in (null: at once).
+  std::unique_ptr<Rasteriser> rasteriser;
+  // Takes in what the rasteriser has finished.
+  void TakeRasterised(long long frame, RenderStats& stats) {
+    if (!rasteriser) return;
+    for (Rasteriser::Done& d : rasteriser->TakeDone()) {
+      ++stats.spriteRasterisations;
+      if (!textures.contains(d.key)) {
+        if (d.surface && Make(d.key, d.surface, frame)) {
+          auto& keys = variants[d.key.id].keys;
+          if (std::find(keys.begin(), keys.end(), d.key) == keys.end()) keys.push_back(d.key);
+        }
+      }
+      if (d.surface) SDL_FreeSurface(d.surface);
+    }
+  }
   ForkJoin& Team() {
     if (!team) team = std::make_unique<ForkJoin>(std::min(kBlitThreads, ForkJoin::AvailableProcessors()));
     return *team;
@@ -132,6 +229,16 @@ struct RenderSystem::Impl {
     bool drawn = false;
     Team().Run([&](int part) {
       const bool ok = draw(part, Team().parts());
+      if (part == 0) drawn = ok;
+    });
+    return drawn;
+  }
+  // As Split, the threads taking the work as they come (draw shares it out itself).
+  bool Share(float work, const std::function<bool()>& draw) {
+    if (work < kSplitArea || Team().parts() < 2) return draw();
+    bool drawn = false;
+    Team().RunShared([&](int part) {
+      const bool ok = draw();
       if (part == 0) drawn = ok;
     });
     return drawn;
@@ -310,8 +417,8 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
   const bool moving = !sizes.before.empty() && !seen(sizes.before);
   if (!seen(sizes.now)) sizes.now.push_back({pw, ph});
   Key k = exact;
-  if (moving && !impl_.textures.contains(exact)) {
-    // The nearest size it is rasterised at that may stand in for this one, else a step of the ladder.
+  // The nearest size it is rasterised at that may stand in for this one.
+  auto nearest = [&]() -> const Key* {
     const Key* near = nullptr;
     float nearness = 0;
     for (const Key& v : sizes.keys) {
@@ -320,8 +427,19 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
       float d = std::abs(std::log(rx)) + std::abs(std::log(ry));
       if (!near || d < nearness) near = &v, nearness = d;
     }
+    return near;
+  };
+  if (moving && !impl_.textures.contains(exact)) {
+    // A near size, else a step of the ladder.
+    const Key* near = nearest();
     auto step = [](float v) { return std::clamp(static_cast<int>(std::lround(RasterStepUp(v))), 1, kMaxTextureSide); };
     k = near ? *near : Key{sprite.uid(), step(pw), step(ph)};
+  } else if (impl_.rasteriser && !impl_.textures.contains(exact)) {
+    // A settled size is rasterised on the rasteriser's thread while a near size stands in.
+    if (const Key* near = nearest(); near && impl_.textures.contains(*near)) {
+      if (!impl_.rasteriser->Pending(exact)) impl_.rasteriser->Start(exact, SpriteAssets::SvgSource(sprite));
+      k = *near;
+    }
   }
   if (std::find(sizes.keys.begin(), sizes.keys.end(), k) == sizes.keys.end()) sizes.keys.push_back(k);
   auto it = impl_.textures.find(k);
@@ -467,9 +585,11 @@ bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Ve
       Settle();
   }
   const SDL_Rect clip = SoftClip();
-  // Large quads are drawn in bands on every processor the renderer has.
-  const bool drawn = impl_.Split(std::abs(u.x * v.y - u.y * v.x),
-                                 [&](int part, int parts) { return BlitQuad(impl_.target, clip, q, part, parts); });
+  // Large quads are drawn in bands on every processor the renderer has, each thread taking the
+  // next band as it comes.
+  SoftBandQueue bands;
+  const bool drawn =
+      impl_.Share(std::abs(u.x * v.y - u.y * v.x), [&] { return BlitQuad(impl_.target, clip, q, bands); });
   if (drawn) CountDraw();
   return drawn;
 }
@@ -757,6 +877,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, 
     return nullptr;
   }
   rs->impl_->renderer = rs->renderer_;
+  rs->impl_->rasteriser = std::make_unique<Rasteriser>();
   rs->drawEveryFrame = true;
   Screen::width = static_cast<int>(WorldView::kWorldWidth), Screen::height = static_cast<int>(WorldView::kWorldHeight);
   rs->OnOutputResized();
@@ -884,6 +1005,7 @@ void RenderSystem::DrawFrame() {
   if (!renderer_) return;
   const Uint64 started = SDL_GetPerformanceCounter();
   stats_.drawCalls = 0;
+  impl_->TakeRasterised(stats_.framesDrawn + 1, stats_);
   // A window's surface is made anew when the window changes size.
   if (window_ && impl_->target && !(impl_->target = SDL_GetWindowSurface(window_))) return;
   RectTransform::ApplyAll();
