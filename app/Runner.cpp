@@ -12,7 +12,6 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "app/DataDirLock.h"
 #include "app/DesktopSession.h"
@@ -327,13 +326,11 @@ class Session {
     const auto margin = static_cast<Uint64>(frequency_ * kWakeMargin);
     if (beat_ == 0 || frameStart > beat_ + period) beat_ = frameStart;  // the first frame, or one that began late
     beat_ += period;
-    for (Uint64 now = SDL_GetPerformanceCounter(); now < beat_; now = SDL_GetPerformanceCounter()) {
+    // The last stretch is waited out awake: a yield could give the processor away for longer.
+    for (Uint64 now = SDL_GetPerformanceCounter(); now < beat_; now = SDL_GetPerformanceCounter())
       if (beat_ - now > margin)
         SDL_Delay(
             std::max<Uint32>(1, static_cast<Uint32>(static_cast<double>(beat_ - now - margin) * 1000 / frequency_)));
-      else
-        std::this_thread::yield();
-    }
   }
 
   /// The end of the run: reports, the quit path, the final trace line; the exit code.
