@@ -49,20 +49,9 @@ void ForkJoin::Run(const std::function<void(int)>& job) {
     job(0);
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    job_ = &job;
-    shared_ = false;
-    pending_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-  }
-  if (sleepers_.load(std::memory_order_acquire) > 0) wake_.notify_all();
+  Publish(job, false);
   job(0);
-  for (int spins = 0; pending_.load(std::memory_order_acquire) > 0; ++spins)
-    if (spins < kSpins)
-      Relax();
-    else
-      std::this_thread::yield();
+  WaitUntil([this] { return pending_.load(std::memory_order_acquire) == 0; });
 }
 
 void ForkJoin::RunShared(const std::function<void(int)>& job) {
@@ -70,17 +59,27 @@ void ForkJoin::RunShared(const std::function<void(int)>& job) {
     job(0);
     return;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    job_ = &job;
-    shared_ = true;
-    open_.store(generation_.fetch_add(1) + 1);
-  }
-  if (sleepers_.load(std::memory_order_acquire) > 0) wake_.notify_all();
+  Publish(job, true);
   job(0);
   // No worker joins from now on; those inside finish what they took.
   open_.store(0);
-  for (int spins = 0; inside_.load() > 0; ++spins)
+  WaitUntil([this] { return inside_.load() == 0; });
+}
+
+void ForkJoin::Publish(const std::function<void(int)>& job, bool shared) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = &job;
+    shared_ = shared;
+    if (!shared) pending_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
+    const uint64_t generation = generation_.fetch_add(1) + 1;
+    if (shared) open_.store(generation);
+  }
+  if (sleepers_.load(std::memory_order_acquire) > 0) wake_.notify_all();
+}
+
+void ForkJoin::WaitUntil(const std::function<bool()>& done) {
+  for (int spins = 0; !done(); ++spins)
     if (spins < kSpins)
       Relax();
     else

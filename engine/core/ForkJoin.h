@@ -34,6 +34,10 @@ class ForkJoin {
 
  private:
   void Work(int part);
+  // Hands the job to the workers (shared: for RunShared).
+  void Publish(const std::function<void(int)>& job, bool shared);
+  // Spins a while, then yields, until done() holds.
+  static void WaitUntil(const std::function<bool()>& done);
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -877,7 +877,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, 
     return nullptr;
   }
   rs->impl_->renderer = rs->renderer_;
-  rs->impl_->rasteriser = std::make_unique<Rasteriser>();
+  if (VELMORA_HAVE_THREADS) rs->impl_->rasteriser = std::make_unique<Rasteriser>();  // else at once
   rs->drawEveryFrame = true;
   Screen::width = static_cast<int>(WorldView::kWorldWidth), Screen::height = static_cast<int>(WorldView::kWorldHeight);
   rs->OnOutputResized();
