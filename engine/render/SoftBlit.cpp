@@ -178,6 +178,13 @@ bool HasAvx2() {
   return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kSumShift - 1))), kSumShift);
 }
 
+// The pairs of texels at four offsets into a row (two 32-bit texels each), in offset order.
+[[gnu::target("avx2")]] inline __m256i TexelPairsAvx2(const uint32_t* row, const int32_t* offsets) {
+  auto pair = [row, offsets](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offsets[i])); };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(0), pair(1))),
+                                 _mm_unpacklo_epi64(pair(2), pair(3)), 1);
+}
+
 // Four neighbouring output pixels at once, with no branch: dst[i] from (fx + i dfx, fy + i dfy),
 // the same pixels SampleVectorPair gives.
 [[gnu::target("avx2")]] inline void SampleVectorQuad(const Kernel& k, int32_t fx, int32_t fy, int32_t dfx, int32_t dfy,
@@ -198,12 +205,13 @@ bool HasAvx2() {
   const __m256i weights = _mm256_inserti128_si256(_mm256_castsi128_si256(top), bottom, 1);
   // Each pixel's pair of texels in the upper row and in the lower, then interleaved channel by
   // channel (b0 b1 g0 g1 r0 r1 a0 a1) and widened: pixels 0 and 2, 1 and 3 side by side.
-  const auto* base = reinterpret_cast<const long long*>(k.texels);
+  // Loaded one pixel at a time: gathers wait longer on some processors.
+  alignas(16) int32_t offsets[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(offsets), at);
   const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
                                          8, 12, 9, 13, 10, 14, 11, 15);
-  const __m256i upper = _mm256_shuffle_epi8(_mm256_i32gather_epi64(base, at, 4), order);
-  const __m256i lower =
-      _mm256_shuffle_epi8(_mm256_i32gather_epi64(reinterpret_cast<const long long*>(k.texels + k.pitch), at, 4), order);
+  const __m256i upper = _mm256_shuffle_epi8(TexelPairsAvx2(k.texels, offsets), order);
+  const __m256i lower = _mm256_shuffle_epi8(TexelPairsAvx2(k.texels + k.pitch, offsets), order);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i sums02 = PairSumsAvx2(_mm256_unpacklo_epi8(upper, zero), _mm256_unpacklo_epi8(lower, zero), weights,
                                       _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2));
