@@ -194,8 +194,10 @@ class Rasteriser {
 
 struct RenderSystem::Impl {
   SDL_Renderer* renderer = nullptr;
-  /// The off-screen surface (null in a window).
+  /// The surface the engine draws on: off-screen, or a window's (null when SDL's renderer draws).
   SDL_Surface* target = nullptr;
+  /// The engine draws on the window's surface (target is the one it had at the last frame).
+  bool windowSurface = false;
   std::unordered_map<Key, TexEntry, KeyHash> textures;
   std::unordered_map<uint64_t, SpriteSizes> variants;  // sprite -> its sizes
   std::vector<PageTexture> pages;
@@ -859,6 +861,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, 
     if (surface && SoftTarget(surface)) {
       rs->renderer_ = sdlRenderer;
       rs->impl_->target = surface;
+      rs->impl_->windowSurface = true;
       rs->description_ = "software" + (sdlName.empty() ? std::string() : " (SDL's " + sdlName + ")");
     } else {
       // No surface the blitters draw on: SDL's renderer alone.
@@ -885,7 +888,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, 
   return rs;
 }
 
-bool RenderSystem::drawsInSoftware() const { return impl_->target != nullptr; }
+bool RenderSystem::drawsInSoftware() const { return impl_->target != nullptr || impl_->windowSurface; }
 
 // The hooks serve the current renderer, whichever that is when the frame runs.
 void RenderSystem::Install(Engine& engine) {
@@ -1007,7 +1010,7 @@ void RenderSystem::DrawFrame() {
   stats_.drawCalls = 0;
   impl_->TakeRasterised(stats_.framesDrawn + 1, stats_);
   // A window's surface is made anew when the window changes size.
-  if (window_ && impl_->target && !(impl_->target = SDL_GetWindowSurface(window_))) return;
+  if (impl_->windowSurface && !(impl_->target = SDL_GetWindowSurface(window_))) return;
   RectTransform::ApplyAll();
   const int outW = outputWidth(), outH = outputHeight();
   RenderContext ctx(*impl_, renderer_, stats_, stats_.framesDrawn + 1, ScreenToOutput(outW, outH));
