@@ -140,6 +140,8 @@ class Rasteriser {
   }
   Rasteriser(const Rasteriser&) = delete;
   Rasteriser& operator=(const Rasteriser&) = delete;
+  /// How many sizes are being rasterised.
+  [[nodiscard]] int pending() const { return static_cast<int>(pending_.size()); }
   /// Whether that size is being rasterised (asked from the drawing thread).
   [[nodiscard]] bool Pending(const Key& k) const { return pending_.contains(k); }
   /// Rasterises the document at the key's size.
@@ -1083,6 +1085,7 @@ void RenderSystem::DrawFrame() {
   SDL_RenderSetClipRect(renderer_, nullptr);
   impl_->Evict(stats_.framesDrawn + 1);
   stats_.textureBytes = impl_->Bytes();
+  stats_.spriteRasterisationsPending = impl_->rasteriser ? impl_->rasteriser->pending() : 0;
   ++stats_.framesDrawn;
   stats_.glyphRasterisations = GlyphCache::rasterisations();
   drawnFrame_ = Time::frameCount;

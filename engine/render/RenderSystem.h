@@ -42,6 +42,9 @@ struct RenderStats {
   long long framesDrawn = 0;
   /// Vector sprites rasterised into the texture cache.
   long long spriteRasterisations = 0;
+  /// Window: sprite sizes being rasterised aside after the last drawn frame (their near sizes
+  /// standing in meanwhile).
+  int spriteRasterisationsPending = 0;
   /// Glyphs rasterised into the glyph atlases.
   long long glyphRasterisations = 0;
   /// UI meshes rebuilt (graphics whose content changed).

@@ -111,6 +111,16 @@ class WindowRendererWindow : public ::testing::Test {
     t->fontSize = 72;
     t->alignment = TextAlignment::Center;
   }
+  // Steps until what is drawn holds its size and nothing is being rasterised aside.
+  void SettleAt(const RenderSystem& r) {
+    h.Step(3);
+    for (int i = 0; i < 2000 && r.stats().spriteRasterisationsPending > 0; ++i) {
+      SDL_Delay(1);
+      h.Step();
+    }
+    ASSERT_EQ(r.stats().spriteRasterisationsPending, 0);
+    h.Step();
+  }
   // The number of bytes in which two pictures differ (-1 when their sizes do).
   static long Differ(const Texture2D& a, const Texture2D& b) {
     if (a.width() != b.width() || a.height() != b.height()) return -1;
@@ -153,8 +163,24 @@ TEST_F(WindowRendererWindow, TheEnginesWindowDrawsTheOffscreenPicture) {
   auto drawn = offscreen->ReadPixels();
   ASSERT_TRUE(drawn);
   EXPECT_EQ(Differ(*shown, *drawn), 0);
-  // SDL's own renderer draws the same scene otherwise (what the window showed before).
+  // Made smaller (the game asking for 405 x 720, which the dummy display holds), the window's new
+  // surface is drawn on, as off-screen at that size draws.
   offscreen.reset();
+  Screen::SetResolution(405, 720, false);
+  window->Present();
+  window->PollEvents(h.engine());
+  ASSERT_EQ(window->renderer().outputWidth(), 405);
+  ASSERT_EQ(window->renderer().outputHeight(), 720);
+  SettleAt(window->renderer());
+  auto smaller = window->renderer().ReadPixels();
+  ASSERT_TRUE(smaller);
+  auto small = RenderSystem::CreateOffscreen(405, 720);
+  auto smallDrawn = small->ReadPixels();
+  ASSERT_TRUE(smallDrawn);
+  EXPECT_EQ(Differ(*smaller, *smallDrawn), 0);
+  small.reset();
+  Screen::Reset();
+  // SDL's own renderer draws the same scene otherwise (what the window showed before).
   window.reset();
   auto sdl = Open("sdl");
   ASSERT_TRUE(sdl);
@@ -180,12 +206,9 @@ TEST_F(WindowRendererWindow, ASettledSizeIsRasterisedAsideWhileANearSizeStandsIn
   const long long before = r.stats().spriteRasterisations;
   h.Step(2);
   EXPECT_EQ(r.stats().spriteRasterisations, before) << "not rasterised while the frame was drawn";
-  for (int i = 0; i < 2000 && r.stats().spriteRasterisations == before; ++i) {
-    SDL_Delay(1);
-    h.Step();
-  }
+  EXPECT_EQ(r.stats().spriteRasterisationsPending, 1);
+  SettleAt(r);
   ASSERT_EQ(r.stats().spriteRasterisations, before + 1) << "rasterised aside, once";
-  h.Step();
   auto shown = r.ReadPixels();
   ASSERT_TRUE(shown);
   // Now at its own size, as off-screen draws it.
