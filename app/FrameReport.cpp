@@ -1,8 +1,16 @@
 #include "app/FrameReport.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
+namespace {
+bool restartAsked = false;
+}  // namespace
+
+void RestartFrameReport() { restartAsked = true; }
+
+bool TakeFrameReportRestart() { return std::exchange(restartAsked, false); }
 
 void FrameSamples::Reserve(size_t frames) {
   intervals.reserve(frames);
@@ -11,10 +19,26 @@ void FrameSamples::Reserve(size_t frames) {
   draw.reserve(frames);
 }
 
+void FrameSamples::Clear() {
+  intervals.clear();
+  work.clear();
+  update.clear();
+  draw.clear();
+}
+
 void FrameSamples::Add(double workSeconds, double drawSeconds) {
   work.push_back(workSeconds);
   draw.push_back(drawSeconds);
   update.push_back(std::max(0.0, workSeconds - drawSeconds));
+}
+
+engine::RenderStats CountersSince(const engine::RenderStats& before, const engine::RenderStats& now) {
+  engine::RenderStats since = now;
+  since.framesDrawn -= before.framesDrawn;
+  since.spriteRasterisations -= before.spriteRasterisations;
+  since.glyphRasterisations -= before.glyphRasterisations;
+  since.meshRebuilds -= before.meshRebuilds;
+  return since;
 }
 
 double PercentileMs(std::vector<double> v, double p) {

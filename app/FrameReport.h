@@ -20,12 +20,24 @@ struct FrameSamples {
   std::vector<double> draw;
   /// Room for that many frames, so that recording allocates nothing on the way.
   void Reserve(size_t frames);
+  /// Forgets every frame recorded (keeping the room).
+  void Clear();
   /// Records a frame whose step and presentation took work seconds, draw of them drawing.
   void Add(double work, double draw);
 };
 
 /// The p-th percentile (0 to 1) of seconds, in milliseconds; 1 gives the maximum.
 [[nodiscard]] double PercentileMs(std::vector<double> seconds, double p);
+
+/// Asks the run under way to drop the frame timings taken so far, so that its report covers only
+/// the frames that follow (a benchmark that has reached the stretch it measures).
+void RestartFrameReport();
+/// Whether a restart was asked for since the last call (the runner asks once a frame).
+[[nodiscard]] bool TakeFrameReportRestart();
+
+/// The renderer's counters now, those of its work since `before` (the frame counts, the
+/// rasterisations and mesh rebuilds).
+[[nodiscard]] engine::RenderStats CountersSince(const engine::RenderStats& before, const engine::RenderStats& now);
 
 /// Prints the timings (rate, interval, work, update, draw: p50, p99, max) and the counters.
 void PrintFrameReport(const FrameSamples& samples, const engine::RenderStats& stats, std::FILE* out = stdout);

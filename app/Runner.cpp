@@ -45,6 +45,9 @@ constexpr long long kDefaultFrames = 600;
 // The title's language menu, in its order (the stored "LanguageData").
 constexpr const char* kLanguages[] = {"ja", "en", "zh-Hant", "zh-Hans", "ko", "fr"};
 constexpr long long kUntilSceneLimit = 60LL * 60 * 30;  // half an hour of frames
+// Seconds before a window frame is due that the loop stops sleeping and waits it out (a sleep
+// may overshoot by about this much on a busy machine).
+constexpr double kWakeMargin = 0.0015;
 // Monotonic nanoseconds (the clock a parent process can compare with its own).
 long long MonotonicNs() {
   timespec ts{};
@@ -69,6 +72,9 @@ std::string UsageText() {
       "  (no options)              open the game window\n"
       "  --headless                run the frames without a window (fixed step of 1/60 s)\n"
       "  --fullscreen              open the window full screen (F11 or Alt+Enter switches back)\n"
+      "  --renderer auto|software|sdl  window: draw with the engine on the processor (software) or\n"
+      "                            with SDL's renderer (sdl, a GPU's GL); auto takes software where\n"
+      "                            the GL draws on the processor (default: $VELMORA_RENDERER or auto)\n"
       "  --lang ja|en|zh-Hant|zh-Hans|ko|fr  store the display language, as the title's menu does\n"
       "  --frames N                stop after N frames\n"
       "  --until-scene NAME        stop when that scene becomes active (exit 3 if it never does)\n"
@@ -133,6 +139,10 @@ std::optional<RunOptions> ParseOptions(const std::vector<std::string>& args, std
         if (v == kLanguages[n]) o.language = n;
       if (o.language < 0)
         return error = "option --lang takes ja, en, zh-Hant, zh-Hans, ko or fr, got '" + v + "'", std::nullopt;
+    } else if (a == "--renderer") {
+      if (!value(o.renderer)) return std::nullopt;
+      if (o.renderer != "auto" && o.renderer != "software" && o.renderer != "sdl")
+        return error = "option --renderer takes auto, software or sdl, got '" + o.renderer + "'", std::nullopt;
     } else if (a == "--frames") {
       long long n = 0;
       if (!value(v)) return std::nullopt;
@@ -302,19 +312,35 @@ class Session {
     if (window_) window_->PollEvents(engine_);
     for (int i = 0; i < steps; ++i)
       if (!Step(steps, i == steps - 1)) return false;
-    if (window_ && FrameLoop::blocking()) {
-      double target = 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60);
-      double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency_;
-      if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000));
-    }
+    if (window_ && FrameLoop::blocking()) WaitForNextFrame(frameStart);
     return true;
+  }
+
+  // The window's frames start on an even beat of the target frame rate: slept until just before
+  // the next beat and waited out to it, so that two frames lie one period apart, not a period
+  // plus whatever a sleep overshoots. A frame that ends past its beat starts the beat again.
+  void WaitForNextFrame(Uint64 frameStart) {
+    using namespace engine;
+    const double rate = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
+    const auto period = static_cast<Uint64>(frequency_ / rate);
+    const auto margin = static_cast<Uint64>(frequency_ * kWakeMargin);
+    if (beat_ == 0 || frameStart > beat_ + period) beat_ = frameStart;  // the first frame, or one that began late
+    beat_ += period;
+    // The last stretch is waited out awake: a yield could give the processor away for longer.
+    for (Uint64 now = SDL_GetPerformanceCounter(); now < beat_; now = SDL_GetPerformanceCounter())
+      if (beat_ - now > margin)
+        SDL_Delay(
+            std::max<Uint32>(1, static_cast<Uint32>(static_cast<double>(beat_ - now - margin) * 1000 / frequency_)));
   }
 
   /// The end of the run: reports, the quit path, the final trace line; the exit code.
   int Finish() {
     using namespace engine;
     int exitCode = 0;
-    if (o_.frameReport) PrintFrameReport(samples_, renderer_.stats());
+    if (o_.frameReport) {
+      PrintFrameReport(samples_, CountersSince(reportedFrom_, renderer_.stats()));
+      std::printf("renderer: %s\n", renderer_.description().c_str());
+    }
     for (auto& [frame, file] : o_.screenshots)
       if (frame > framesRun_) {
         Log::Error("screenshot " + file + " of frame " + std::to_string(frame) +
@@ -362,7 +388,12 @@ class Session {
     // frame (a fast run for tests), which take the fixed step.
     if (window_ && f_ > 0 && steps == 1)
       delta = static_cast<float>(std::min(static_cast<double>(start - last_) / frequency_, 0.1));
-    if (o_.frameReport && f_ > 0) samples_.intervals.push_back(static_cast<double>(start - last_) / frequency_);
+    if (o_.frameReport && TakeFrameReportRestart()) {
+      samples_.Clear();
+      reportedFrom_ = renderer_.stats();
+    }
+    if (o_.frameReport && !samples_.work.empty())
+      samples_.intervals.push_back(static_cast<double>(start - last_) / frequency_);
     last_ = start;
     player_.BeforeFrame();
     const long long drawnBefore = renderer_.stats().framesDrawn;
@@ -415,10 +446,14 @@ class Session {
   long long framesRun_ = 0;
   long long f_ = 0;
   FrameSamples samples_;
+  // The renderer's counters when the report's frames began.
+  engine::RenderStats reportedFrom_;
   bool titleShown_ = false;
   bool drawAll_ = false;
   double frequency_ = 1;
   Uint64 last_ = 0;
+  // When the next window frame is due (performance counter), 0 before the first.
+  Uint64 beat_ = 0;
 };
 }  // namespace
 
@@ -461,6 +496,7 @@ int Run(const RunOptions& o) {
     std::string error;
     Window::Options options;
     options.fullscreen = o.fullscreen;
+    options.renderer = o.renderer;
     window = Window::Open(options, error);
     if (!window) {
       std::fprintf(stderr,

@@ -13,6 +13,8 @@ struct RunOptions {
   bool help = false;
   /// Opens the window full screen.
   bool fullscreen = false;
+  /// What draws the window's frames: "auto", "software" or "sdl" (empty: VELMORA_RENDERER, else auto).
+  std::string renderer;
   /// Display language to store before the game starts (0 to 5 as the title's menu), or -1.
   int language = -1;
   std::optional<long long> frames;

@@ -47,7 +47,9 @@ SoftQuad Quad(const Fixture& f, float degrees, float stretch) {
 void BM_BlitQuad(benchmark::State& state) {
   static Fixture f;
   const float degrees = float(state.range(0)), stretch = float(state.range(1)) / 100.0f;
-  const auto path = state.range(2) ? SoftBlitPath::Best : SoftBlitPath::Plain;
+  const auto path = state.range(2) == 1   ? SoftBlitPath::Best
+                    : state.range(2) == 2 ? SoftBlitPath::Sse2
+                                          : SoftBlitPath::Plain;
   const int parts = int(state.range(3));
   ForkJoin team(parts);
   const SoftQuad q = Quad(f, degrees, stretch);
@@ -55,7 +57,7 @@ void BM_BlitQuad(benchmark::State& state) {
   for (auto _ : state) team.Run([&](int part) { BlitQuad(f.target, clip, q, part, parts, path); });
   state.SetItemsProcessed(state.iterations() * 578 * 686);
 }
-// degrees, stretch in %, vector path, threads
+// degrees, stretch in %, path (0 plain, 1 the best, 2 SSE2 only), threads
 BENCHMARK(BM_BlitQuad)
     ->ArgNames({"deg", "stretch", "vector", "threads"})
     ->Args({0, 100, 1, 1})
@@ -63,6 +65,7 @@ BENCHMARK(BM_BlitQuad)
     ->Args({15, 100, 1, 1})
     ->Args({15, 110, 1, 1})
     ->Args({15, 100, 1, 2})
+    ->Args({15, 100, 2, 1})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

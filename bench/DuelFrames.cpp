@@ -58,11 +58,7 @@ int main(int argc, char** argv) {
     drawn.Add(Now() - t, renderer.stats().lastDrawSeconds);
     drawn.intervals.push_back(drawn.work.back());  // frames back to back
   }
-  engine::RenderStats during = renderer.stats();
-  during.framesDrawn -= before.framesDrawn;
-  during.spriteRasterisations -= before.spriteRasterisations;
-  during.glyphRasterisations -= before.glyphRasterisations;
-  during.meshRebuilds -= before.meshRebuilds;
+  const engine::RenderStats during = velmora::CountersSince(before, renderer.stats());
   std::printf(
       "%s, rush held, %d frames updated and drawn at %d x %d (software renderer; counters over these "
       "frames):\n",

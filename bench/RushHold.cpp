@@ -1,5 +1,6 @@
 #include "bench/RushHold.h"
 
+#include "app/FrameReport.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -13,6 +14,13 @@ bool& Enabled() {
   static bool on = false;
   return on;
 }
+// Whether the frame report covers only the held rush.
+bool& ReportRushOnly() {
+  static bool on = false;
+  return on;
+}
+// Frames of the rush before its report starts: the trail ring fills meanwhile.
+constexpr int kRushWarmUp = 60;
 
 // The kept object's component: waits for the heroine's turn, then holds the rush.
 class RushHolder : public engine::Component {
@@ -28,6 +36,7 @@ class RushHolder : public engine::Component {
       return;
     }
     engine::Input::FeedPointerMove(Screen(NextStroke(*battle, x_)));
+    if (++heldFrames_ == kRushWarmUp && ReportRushOnly()) velmora::RestartFrameReport();
   }
 
  private:
@@ -36,6 +45,7 @@ class RushHolder : public engine::Component {
     return {p.x, p.y};
   }
   bool held_ = false;
+  int heldFrames_ = 0;
   float x_ = 0;
 };
 
@@ -58,6 +68,9 @@ engine::Vector3 NextStroke(BattleMain& battle, float& x) {
 void RegisterRushHold() {
   engine::CommandLine::AddFlag("--hold-rush", "benchmarks: start the heroine's rush in the duel and hold it",
                                [] { Enabled() = true; });
+  engine::CommandLine::AddFlag("--report-held-rush",
+                               "benchmarks: the frame report covers only the held rush (from its 61st frame)",
+                               [] { ReportRushOnly() = true; });
   engine::SceneManager::AddLoadedListener([](const engine::Scene&, engine::LoadSceneMode) {
     if (!Enabled() || !engine::Engine::Current() || engine::FindObjectOfType<RushHolder>()) return;
     engine::GameObject* go = engine::GameObject::Create("RushHolder");

@@ -14,7 +14,8 @@ void StartRush(BattleMain& battle);
 /// left and right of the last stroke `x`, one slap a frame.
 engine::Vector3 NextStroke(BattleMain& battle, float& x);
 /// Registers --hold-rush: in the first duel scene that reaches the heroine's turn, the rush is
-/// started and held for the rest of the run.
+/// started and held for the rest of the run; and --report-held-rush: the run's frame report
+/// covers only the held rush, from its 61st frame (the trail ring full).
 void RegisterRushHold();
 
 }  // namespace bench

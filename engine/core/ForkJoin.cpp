@@ -49,15 +49,37 @@ void ForkJoin::Run(const std::function<void(int)>& job) {
     job(0);
     return;
   }
+  Publish(job, false);
+  job(0);
+  WaitUntil([this] { return pending_.load(std::memory_order_acquire) == 0; });
+}
+
+void ForkJoin::RunShared(const std::function<void(int)>& job) {
+  if (workers_.empty()) {
+    job(0);
+    return;
+  }
+  Publish(job, true);
+  job(0);
+  // No worker joins from now on; those inside finish what they took.
+  open_.store(0);
+  WaitUntil([this] { return inside_.load() == 0; });
+}
+
+void ForkJoin::Publish(const std::function<void(int)>& job, bool shared) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = &job;
-    pending_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
+    shared_ = shared;
+    if (!shared) pending_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
+    const uint64_t generation = generation_.fetch_add(1) + 1;
+    if (shared) open_.store(generation);
   }
   if (sleepers_.load(std::memory_order_acquire) > 0) wake_.notify_all();
-  job(0);
-  for (int spins = 0; pending_.load(std::memory_order_acquire) > 0; ++spins)
+}
+
+void ForkJoin::WaitUntil(const std::function<bool()>& done) {
+  for (int spins = 0; !done(); ++spins)
     if (spins < kSpins)
       Relax();
     else
@@ -73,6 +95,7 @@ void ForkJoin::Work(int part) {
       now = generation_.load(std::memory_order_acquire);
     }
     const std::function<void(int)>* job = nullptr;
+    bool shared = false;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (now == seen) {
@@ -83,9 +106,18 @@ void ForkJoin::Work(int part) {
       if (stop_) return;
       seen = generation_.load(std::memory_order_acquire);
       job = job_;
+      shared = shared_;
     }
-    (*job)(part);
-    pending_.fetch_sub(1, std::memory_order_acq_rel);
+    if (!shared) {
+      (*job)(part);
+      pending_.fetch_sub(1, std::memory_order_acq_rel);
+      continue;
+    }
+    // A shared job: joined only while it is open (the count first, so that the caller, closing
+    // it, either sees this worker inside or this worker sees it closed).
+    inside_.fetch_add(1);
+    if (open_.load() == seen) (*job)(part);
+    inside_.fetch_sub(1);
   }
 }
 

@@ -1,10 +1,18 @@
 #include "engine/render/RenderSystem.h"
 
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -49,6 +57,8 @@ constexpr int kMaxTextureSide = 4096;
 constexpr float kReuseUp = 1.05f, kReuseDown = 1.3f;
 // Drawn sizes closer than this (output pixels) are the same size.
 constexpr float kSameSize = 1e-3f;
+// How much less the rasteriser's thread asks of the processor than the drawing (a nice value).
+constexpr int kRasteriserNice = 10;
 
 struct Key {
   uint64_t id;
@@ -109,16 +119,109 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, std::unique_ptr<SoftPi
 }
 }  // namespace
 
+// Vector art rasterised on a thread of its own, at a lower priority than the drawing: in a window,
+// a sprite whose drawn size has settled is rasterised at that size here while the nearest size it
+// already has stands in, so that no frame waits for it.
+class Rasteriser {
+ public:
+  struct Done {
+    Key key;
+    SDL_Surface* surface;  // null when the art could not be rasterised
+  };
+  Rasteriser() : thread_([this] { Work(); }) {}
+  ~Rasteriser() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    for (Done& d : done_) SDL_FreeSurface(d.surface);
+  }
+  Rasteriser(const Rasteriser&) = delete;
+  Rasteriser& operator=(const Rasteriser&) = delete;
+  /// How many sizes are being rasterised.
+  [[nodiscard]] int pending() const { return static_cast<int>(pending_.size()); }
+  /// Whether that size is being rasterised (asked from the drawing thread).
+  [[nodiscard]] bool Pending(const Key& k) const { return pending_.contains(k); }
+  /// Rasterises the document at the key's size.
+  void Start(const Key& k, std::string svg) {
+    pending_.insert(k);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      queue_.push_back({k, std::move(svg)});
+    }
+    wake_.notify_one();
+  }
+  /// What has been rasterised since the last call; the caller owns the surfaces.
+  std::vector<Done> TakeDone() {
+    std::vector<Done> out;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      out.swap(done_);
+    }
+    for (const Done& d : out) pending_.erase(d.key);
+    return out;
+  }
+
+ private:
+  struct Job {
+    Key key;
+    std::string svg;
+  };
+  void Work() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kRasteriserNice);
+#endif
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      Job job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      SDL_Surface* s = SpriteAssets::RasteriseSvgText(job.svg, job.key.w, job.key.h);
+      lock.lock();
+      done_.push_back({job.key, s});
+    }
+  }
+  std::unordered_set<Key, KeyHash> pending_;  // the drawing thread's
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  std::vector<Done> done_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 struct RenderSystem::Impl {
   SDL_Renderer* renderer = nullptr;
-  /// The off-screen surface (null in a window).
+  /// The surface the engine draws on: off-screen, or a window's (null when SDL's renderer draws).
   SDL_Surface* target = nullptr;
+  /// The engine draws on the window's surface (target is the one it had at the last frame).
+  bool windowSurface = false;
   std::unordered_map<Key, TexEntry, KeyHash> textures;
   std::unordered_map<uint64_t, SpriteSizes> variants;  // sprite -> its sizes
   std::vector<PageTexture> pages;
   size_t bytes = 0;
   /// Off-screen: the threads that share the quad blitter's work (made at its first large quad).
   std::unique_ptr<ForkJoin> team;
+  /// Window: rasterises settled sizes of vector art while a near size stands in (null: at once).
+  std::unique_ptr<Rasteriser> rasteriser;
+  // Takes in what the rasteriser has finished.
+  void TakeRasterised(long long frame, RenderStats& stats) {
+    if (!rasteriser) return;
+    for (Rasteriser::Done& d : rasteriser->TakeDone()) {
+      ++stats.spriteRasterisations;
+      if (!textures.contains(d.key)) {
+        if (d.surface && Make(d.key, d.surface, frame)) {
+          auto& keys = variants[d.key.id].keys;
+          if (std::find(keys.begin(), keys.end(), d.key) == keys.end()) keys.push_back(d.key);
+        }
+      }
+      if (d.surface) SDL_FreeSurface(d.surface);
+    }
+  }
   ForkJoin& Team() {
     if (!team) team = std::make_unique<ForkJoin>(std::min(kBlitThreads, ForkJoin::AvailableProcessors()));
     return *team;
@@ -130,6 +233,16 @@ struct RenderSystem::Impl {
     bool drawn = false;
     Team().Run([&](int part) {
       const bool ok = draw(part, Team().parts());
+      if (part == 0) drawn = ok;
+    });
+    return drawn;
+  }
+  // As Split, the threads taking the work as they come (draw shares it out itself).
+  bool Share(float work, const std::function<bool()>& draw) {
+    if (work < kSplitArea || Team().parts() < 2) return draw();
+    bool drawn = false;
+    Team().RunShared([&](int part) {
+      const bool ok = draw();
       if (part == 0) drawn = ok;
     });
     return drawn;
@@ -308,8 +421,8 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
   const bool moving = !sizes.before.empty() && !seen(sizes.before);
   if (!seen(sizes.now)) sizes.now.push_back({pw, ph});
   Key k = exact;
-  if (moving && !impl_.textures.contains(exact)) {
-    // The nearest size it is rasterised at that may stand in for this one, else a step of the ladder.
+  // The nearest size it is rasterised at that may stand in for this one.
+  auto nearest = [&]() -> const Key* {
     const Key* near = nullptr;
     float nearness = 0;
     for (const Key& v : sizes.keys) {
@@ -318,8 +431,19 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
       float d = std::abs(std::log(rx)) + std::abs(std::log(ry));
       if (!near || d < nearness) near = &v, nearness = d;
     }
+    return near;
+  };
+  if (moving && !impl_.textures.contains(exact)) {
+    // A near size, else a step of the ladder.
+    const Key* near = nearest();
     auto step = [](float v) { return std::clamp(static_cast<int>(std::lround(RasterStepUp(v))), 1, kMaxTextureSide); };
     k = near ? *near : Key{sprite.uid(), step(pw), step(ph)};
+  } else if (impl_.rasteriser && !impl_.textures.contains(exact)) {
+    // A settled size is rasterised on the rasteriser's thread while a near size stands in.
+    if (const Key* near = nearest(); near && impl_.textures.contains(*near)) {
+      if (!impl_.rasteriser->Pending(exact)) impl_.rasteriser->Start(exact, SpriteAssets::SvgSource(sprite));
+      k = *near;
+    }
   }
   if (std::find(sizes.keys.begin(), sizes.keys.end(), k) == sizes.keys.end()) sizes.keys.push_back(k);
   auto it = impl_.textures.find(k);
@@ -465,9 +589,11 @@ bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Ve
       Settle();
   }
   const SDL_Rect clip = SoftClip();
-  // Large quads are drawn in bands on every processor the renderer has.
-  const bool drawn = impl_.Split(std::abs(u.x * v.y - u.y * v.x),
-                                 [&](int part, int parts) { return BlitQuad(impl_.target, clip, q, part, parts); });
+  // Large quads are drawn in bands on every processor the renderer has, each thread taking the
+  // next band as it comes.
+  SoftBandQueue bands;
+  const bool drawn =
+      impl_.Share(std::abs(u.x * v.y - u.y * v.x), [&] { return BlitQuad(impl_.target, clip, q, bands); });
   if (drawn) CountDraw();
   return drawn;
 }
@@ -674,22 +800,97 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int heigh
   return rs;
 }
 
-std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, std::string& error) {
+WindowRenderer ChooseWindowRenderer(std::string_view forced, bool sdlSoftware, std::string_view glRenderer) {
+  if (forced == "software") return WindowRenderer::Software;
+  if (forced == "sdl") return WindowRenderer::Sdl;
+  if (sdlSoftware) return WindowRenderer::Software;
+  std::string gl(glRenderer);
+  std::transform(gl.begin(), gl.end(), gl.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  for (const char* rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
+    if (gl.find(rasteriser) != std::string::npos) return WindowRenderer::Software;
+  return WindowRenderer::Sdl;
+}
+
+namespace {
+// The renderer string of the GL context current on this thread (SDL's GL renderer makes its own
+// current), or empty.
+std::string CurrentGlRenderer() {
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = get ? get(kGlRenderer) : nullptr;
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
+}  // namespace
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, std::string& error,
+                                                            std::string_view renderer) {
   std::unique_ptr<RenderSystem> rs(new RenderSystem());
   rs->window_ = window;
-  rs->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!rs->renderer_) rs->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  std::string forced(renderer);
+  if (forced.empty())
+    if (const char* env = std::getenv("VELMORA_RENDERER")) forced = env;
+  if (forced.empty())
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && *driver) forced = "sdl";
+  if (!forced.empty() && forced != "auto" && forced != "software" && forced != "sdl") {
+    Log::Warning("RenderSystem: unknown renderer '" + forced + "' (auto, software or sdl): choosing");
+    forced.clear();
+  }
+  // The window's surface is SDL's own picture of the window (on X11 a shared-memory image), not a
+  // texture that a GL renderer would draw on the processor as well.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* sdlRenderer = nullptr;
+  SDL_RendererInfo info{};
+  std::string gl;
+  if (forced != "software") {
+    sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 && info.name &&
+        std::string_view(info.name).starts_with("opengl"))
+      gl = CurrentGlRenderer();
+  }
+  const bool sdlSoftware = !sdlRenderer || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  const std::string sdlName =
+      sdlRenderer ? std::string(info.name ? info.name : "?") + (gl.empty() ? "" : ": " + gl) : "";
+  if (ChooseWindowRenderer(forced, sdlSoftware, gl) == WindowRenderer::Software) {
+    // SDL's software renderer on the window's surface, with the engine's blitters drawing there.
+    if (sdlRenderer && !(sdlSoftware && std::string_view(info.name ? info.name : "") == "software")) {
+      SDL_DestroyRenderer(sdlRenderer);
+      sdlRenderer = nullptr;
+    }
+    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Surface* surface = sdlRenderer ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface && SoftTarget(surface)) {
+      rs->renderer_ = sdlRenderer;
+      rs->impl_->target = surface;
+      rs->impl_->windowSurface = true;
+      rs->description_ = "software" + (sdlName.empty() ? std::string() : " (SDL's " + sdlName + ")");
+    } else {
+      // No surface the blitters draw on: SDL's renderer alone.
+      Log::Warning("RenderSystem: the window's surface cannot be drawn by the engine; SDL's renderer draws");
+      if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+      sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  if (!rs->renderer_) {
+    rs->renderer_ = sdlRenderer;
+    rs->description_ = "sdl: " + sdlName;
+  }
   if (!rs->renderer_) {
     error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
     return nullptr;
   }
   rs->impl_->renderer = rs->renderer_;
+  if (VELMORA_HAVE_THREADS) rs->impl_->rasteriser = std::make_unique<Rasteriser>();  // else at once
   rs->drawEveryFrame = true;
   Screen::width = static_cast<int>(WorldView::kWorldWidth), Screen::height = static_cast<int>(WorldView::kWorldHeight);
   rs->OnOutputResized();
   alive().push_back(rs.get());
   return rs;
 }
+
+bool RenderSystem::drawsInSoftware() const { return impl_->target != nullptr || impl_->windowSurface; }
 
 // The hooks serve the current renderer, whichever that is when the frame runs.
 void RenderSystem::Install(Engine& engine) {
@@ -809,6 +1010,9 @@ void RenderSystem::DrawFrame() {
   if (!renderer_) return;
   const Uint64 started = SDL_GetPerformanceCounter();
   stats_.drawCalls = 0;
+  impl_->TakeRasterised(stats_.framesDrawn + 1, stats_);
+  // A window's surface is made anew when the window changes size.
+  if (impl_->windowSurface && !(impl_->target = SDL_GetWindowSurface(window_))) return;
   RectTransform::ApplyAll();
   const int outW = outputWidth(), outH = outputHeight();
   RenderContext ctx(*impl_, renderer_, stats_, stats_.framesDrawn + 1, ScreenToOutput(outW, outH));
@@ -831,8 +1035,10 @@ void RenderSystem::DrawFrame() {
                  vp.height * world.h};
   SDL_Rect clip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
                 static_cast<int>(std::ceil(view.w)), static_cast<int>(std::ceil(view.h))};
-  // Black bars around the camera's view (none when it covers the whole output).
-  if (window_ || view.x > 0.5f || view.y > 0.5f || view.x + view.w < W - 0.5f || view.y + view.h < H - 0.5f) {
+  // Black bars around the camera's view (none when it covers the whole output; a GPU's output
+  // holds nothing of the last frame, the surfaces the engine draws on hold all of it).
+  if ((window_ && !impl_->target) || view.x > 0.5f || view.y > 0.5f || view.x + view.w < W - 0.5f ||
+      view.y + view.h < H - 0.5f) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
@@ -879,6 +1085,7 @@ void RenderSystem::DrawFrame() {
   SDL_RenderSetClipRect(renderer_, nullptr);
   impl_->Evict(stats_.framesDrawn + 1);
   stats_.textureBytes = impl_->Bytes();
+  stats_.spriteRasterisationsPending = impl_->rasteriser ? impl_->rasteriser->pending() : 0;
   ++stats_.framesDrawn;
   stats_.glyphRasterisations = GlyphCache::rasterisations();
   drawnFrame_ = Time::frameCount;

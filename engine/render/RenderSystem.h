@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -41,6 +42,9 @@ struct RenderStats {
   long long framesDrawn = 0;
   /// Vector sprites rasterised into the texture cache.
   long long spriteRasterisations = 0;
+  /// Window: sprite sizes being rasterised aside after the last drawn frame (their near sizes
+  /// standing in meanwhile).
+  int spriteRasterisationsPending = 0;
   /// Glyphs rasterised into the glyph atlases.
   long long glyphRasterisations = 0;
   /// UI meshes rebuilt (graphics whose content changed).
@@ -54,6 +58,24 @@ struct RenderStats {
   size_t textureBytes = 0;
 };
 
+/// How a window's frames are drawn.
+enum class WindowRenderer {
+  /// SDL's renderer for the window: the GPU's GL where there is one.
+  Sdl,
+  /// The engine's own drawing on the processor (the off-screen path, its quad blitter on every
+  /// core) straight onto the window's surface, which SDL shows: without a GPU, much faster than
+  /// a GL that rasterises on the processor.
+  Software,
+};
+
+/// Which renderer a window takes. forced: "software" or "sdl" choose that one; anything else
+/// (empty, "auto") chooses the engine's software drawing when SDL's renderer draws on the
+/// processor: SDL's own software renderer (sdlSoftware), or a GL whose renderer string
+/// (glRenderer, empty when SDL's renderer is not GL) names a software rasteriser (Mesa's
+/// llvmpipe, softpipe or swrast, SwiftShader); SDL's renderer otherwise.
+[[nodiscard]] WindowRenderer ChooseWindowRenderer(std::string_view forced, bool sdlSoftware,
+                                                  std::string_view glRenderer);
+
 /// Draws frames and captures them.
 class RenderSystem {
  public:
@@ -61,7 +83,11 @@ class RenderSystem {
   /// Sets Screen::width and Screen::height to the size.
   [[nodiscard]] static std::unique_ptr<RenderSystem> CreateOffscreen(int width = 1080, int height = 1920);
   /// A renderer for an SDL window (made by Window); null with a message in error on failure.
-  [[nodiscard]] static std::unique_ptr<RenderSystem> CreateForWindow(SDL_Window* window, std::string& error);
+  /// renderer: "software", "sdl" or "auto" (ChooseWindowRenderer); empty takes the environment's
+  /// VELMORA_RENDERER, and when that is unset too, SDL's renderer if SDL_RENDER_DRIVER names one,
+  /// else "auto".
+  [[nodiscard]] static std::unique_ptr<RenderSystem> CreateForWindow(SDL_Window* window, std::string& error,
+                                                                     std::string_view renderer = {});
   ~RenderSystem();
   RenderSystem(const RenderSystem&) = delete;
   RenderSystem& operator=(const RenderSystem&) = delete;
@@ -102,6 +128,11 @@ class RenderSystem {
   [[nodiscard]] Vector2 OutputToScreen(Vector2 outputPixel) const;
   /// Whether this renderer draws into a window.
   [[nodiscard]] bool windowed() const { return window_ != nullptr; }
+  /// Whether the engine draws the frames itself on the processor (off-screen, or a window's
+  /// software path) rather than through SDL's renderer.
+  [[nodiscard]] bool drawsInSoftware() const;
+  /// What draws the frames, for reports ("software (SDL's opengl: llvmpipe ...)", "sdl: opengl ...").
+  [[nodiscard]] const std::string& description() const { return description_; }
   /// Work counters.
   [[nodiscard]] const RenderStats& stats() const { return stats_; }
   /// The SDL renderer (for the engine's own drawing code).
@@ -123,6 +154,7 @@ class RenderSystem {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  std::string description_ = "software (off-screen)";
   Engine* engine_ = nullptr;
   long long drawnFrame_ = -1;
   struct Capture {

@@ -7,8 +7,18 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
+
+bool SoftTarget(const SDL_Surface* target) {
+  // A window's surface is often XRGB: the same bytes, its fourth channel unused.
+  return target &&
+         (target->format->format == SDL_PIXELFORMAT_ARGB8888 || target->format->format == SDL_PIXELFORMAT_RGB888);
+}
+
 namespace {
 // x / 255 for x in 0 .. 255 * 255, rounded.
 inline uint32_t Div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
@@ -143,6 +153,88 @@ inline __m128i Div255x8(__m128i x) {
   c = _mm_add_epi16(c, Div255x8(_mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alpha))));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(c, c));
 }
+
+#if defined(__x86_64__)
+#define VELMORA_SOFTBLIT_AVX2 1
+// Whether the processor runs AVX2 (asked once).
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// x / 255 rounded, in each 16-bit lane (x up to 255 * 255).
+[[gnu::target("avx2")]] inline __m256i Div255x16(__m256i x) {
+  const __m256i h = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(h, _mm256_srli_epi16(h, 8)), 8);
+}
+
+// Two pixels' weighted sums, rounded, b g r a (32 bits each) a pixel per 128 bits: up and down hold
+// their upper and lower rows' texel pairs (16-bit, channel by channel), weights every pixel's
+// (w00, w10) pair and then every pixel's (w01, w11); pick names the two pixels' pairs in it.
+[[gnu::target("avx2")]] inline __m256i PairSumsAvx2(__m256i up, __m256i down, __m256i weights, __m256i pick) {
+  const __m256i wUp = _mm256_permutevar8x32_epi32(weights, pick);
+  const __m256i wDown = _mm256_permutevar8x32_epi32(weights, _mm256_add_epi32(pick, _mm256_set1_epi32(4)));
+  const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(up, wUp), _mm256_madd_epi16(down, wDown));
+  return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (kSumShift - 1))), kSumShift);
+}
+
+// The pairs of texels at four offsets into a row (two 32-bit texels each), in offset order.
+[[gnu::target("avx2")]] inline __m256i TexelPairsAvx2(const uint32_t* row, const int32_t* offsets) {
+  auto pair = [row, offsets](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offsets[i])); };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(0), pair(1))),
+                                 _mm_unpacklo_epi64(pair(2), pair(3)), 1);
+}
+
+// Four neighbouring output pixels at once, with no branch: dst[i] from (fx + i dfx, fy + i dfy),
+// the same pixels SampleVectorPair gives.
+[[gnu::target("avx2")]] inline void SampleVectorQuad(const Kernel& k, int32_t fx, int32_t fy, int32_t dfx, int32_t dfy,
+                                                     uint32_t* dst, bool solid) {
+  // The four sample points, their texels' offsets and their weights, a pixel a lane.
+  const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i sx = _mm_add_epi32(_mm_set1_epi32(fx), _mm_mullo_epi32(step, _mm_set1_epi32(dfx)));
+  const __m128i sy = _mm_add_epi32(_mm_set1_epi32(fy), _mm_mullo_epi32(step, _mm_set1_epi32(dfy)));
+  const __m128i at =
+      _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(sy, 16), _mm_set1_epi32(int(k.pitch))), _mm_srai_epi32(sx, 16));
+  const __m128i weightMask = _mm_set1_epi32(int(kWeightOne - 1)), one = _mm_set1_epi32(int(kWeightOne));
+  const __m128i wx = _mm_and_si128(_mm_srai_epi32(sx, 16 - kWeightBits), weightMask);
+  const __m128i wy = _mm_and_si128(_mm_srai_epi32(sy, 16 - kWeightBits), weightMask);
+  const __m128i ux = _mm_sub_epi32(one, wx), uy = _mm_sub_epi32(one, wy);
+  // Each pixel's (w00, w10) and (w01, w11) as 16-bit pairs.
+  const __m128i top = _mm_or_si128(_mm_mullo_epi32(ux, uy), _mm_slli_epi32(_mm_mullo_epi32(wx, uy), 16));
+  const __m128i bottom = _mm_or_si128(_mm_mullo_epi32(ux, wy), _mm_slli_epi32(_mm_mullo_epi32(wx, wy), 16));
+  const __m256i weights = _mm256_inserti128_si256(_mm256_castsi128_si256(top), bottom, 1);
+  // Each pixel's pair of texels in the upper row and in the lower, then interleaved channel by
+  // channel (b0 b1 g0 g1 r0 r1 a0 a1) and widened: pixels 0 and 2, 1 and 3 side by side.
+  // Loaded one pixel at a time: gathers wait longer on some processors.
+  alignas(16) int32_t offsets[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(offsets), at);
+  const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                         8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i upper = _mm256_shuffle_epi8(TexelPairsAvx2(k.texels, offsets), order);
+  const __m256i lower = _mm256_shuffle_epi8(TexelPairsAvx2(k.texels + k.pitch, offsets), order);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i sums02 = PairSumsAvx2(_mm256_unpacklo_epi8(upper, zero), _mm256_unpacklo_epi8(lower, zero), weights,
+                                      _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2));
+  const __m256i sums13 = PairSumsAvx2(_mm256_unpackhi_epi8(upper, zero), _mm256_unpackhi_epi8(lower, zero), weights,
+                                      _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
+  // 16-bit b g r a of the pixels 0, 1 (low 128 bits), 2, 3 (high).
+  __m256i c = _mm256_packs_epi32(sums02, sums13);
+  if (k.tinted) {
+    const __m256i tint = _mm256_setr_epi16(short(k.tint[0]), short(k.tint[1]), short(k.tint[2]), short(k.tint[3]),
+                                           short(k.tint[0]), short(k.tint[1]), short(k.tint[2]), short(k.tint[3]),
+                                           short(k.tint[0]), short(k.tint[1]), short(k.tint[2]), short(k.tint[3]),
+                                           short(k.tint[0]), short(k.tint[1]), short(k.tint[2]), short(k.tint[3]));
+    c = Div255x16(_mm256_mullo_epi16(c, tint));
+  }
+  if (!solid) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff);
+    const __m256i under = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
+    c = _mm256_add_epi16(c, Div255x16(_mm256_mullo_epi16(under, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha))));
+  }
+  const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(c, c), 0x08);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm256_castsi256_si128(bytes));
+}
+#endif
 #endif
 
 // Output pixels to a stretch that is tested at once for clear or solid texels.
@@ -182,7 +274,7 @@ struct Blit {
     return !pic->MayHaveInk(tx0, ty0, tx1, ty1);
   }
 
-  template <bool Vector>
+  template <bool Vector, bool Avx2 = false>
   void Span(uint32_t* dst, int from, int to, int32_t fx, int32_t fy) const {
     for (int px = from; px <= to;) {
       // Clear ground is passed over a long stretch at a time.
@@ -211,6 +303,12 @@ struct Blit {
       }
       const bool clamp = tx0 < k.sx0 || tx1 > k.sx1 || ty0 < k.sy0 || ty1 > k.sy1;
       int i = 0;
+#if defined(VELMORA_SOFTBLIT_AVX2)
+      if constexpr (Avx2)
+        if (!clamp)
+          for (; i + 3 < n; i += 4, px += 4, fx += 4 * dfx, fy += 4 * dfy)
+            SampleVectorQuad(k, fx, fy, dfx, dfy, dst + px, solid);
+#endif
 #if defined(__SSE2__)
       if constexpr (Vector)
         if (!clamp)
@@ -230,6 +328,13 @@ struct Blit {
       }
     }
   }
+
+#if defined(VELMORA_SOFTBLIT_AVX2)
+  // Span with AVX2, four pixels at a time, everything it calls inlined into it.
+  [[gnu::target("avx2"), gnu::flatten]] void SpanAvx2(uint32_t* dst, int from, int to, int32_t fx, int32_t fy) const {
+    Span<true, true>(dst, from, to, fx, fy);
+  }
+#endif
 
   // Output pixels from .. to of a row that shows texel row ty one to one, texel x = px + dx.
   template <bool Vector>
@@ -317,9 +422,33 @@ SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
     }
 }
 
+namespace {
+// The bands a thread draws: every parts-th from its part on, or the next one not yet taken.
+struct Bands {
+  int part = 0, parts = 1;
+  SoftBandQueue* queue = nullptr;
+  int taken = 0;
+  // The next band at or after `first` (each once, in increasing order).
+  int Next(int first) {
+    if (queue) return first + queue->taken.fetch_add(1, std::memory_order_relaxed);
+    return first + ((part - first) % parts + parts) % parts + parts * taken++;
+  }
+};
+
+bool DrawQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, Bands bands, SoftBlitPath path);
+}  // namespace
+
 bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, int part, int parts, SoftBlitPath path) {
-  if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || !q.picture) return false;
-  parts = std::max(1, parts);
+  return DrawQuad(target, clip, q, Bands{part, std::max(1, parts)}, path);
+}
+
+bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, SoftBandQueue& queue, SoftBlitPath path) {
+  return DrawQuad(target, clip, q, Bands{0, 1, &queue}, path);
+}
+
+namespace {
+bool DrawQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, Bands bands, SoftBlitPath path) {
+  if (!SoftTarget(target) || !q.picture) return false;
   const SoftPicture& pic = *q.picture;
   SDL_Rect src = q.src;
   {
@@ -366,7 +495,7 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, int 
   b.opaqueTint = ta == 255;
   bool vector = false;
 #if defined(__SSE2__)
-  vector = path == SoftBlitPath::Best;
+  vector = path != SoftBlitPath::Plain;
   b.tint = _mm_setr_epi16(short(k.tint[0]), short(k.tint[1]), short(k.tint[2]), short(k.tint[3]), 0, 0, 0, 0);
   b.tint8 = _mm_unpacklo_epi64(b.tint, b.tint);
 #else
@@ -417,12 +546,14 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, int 
     return r;
   };
 
+#if defined(VELMORA_SOFTBLIT_AVX2)
+  const bool avx2 = path == SoftBlitPath::Best && HasAvx2();
+#endif
   auto draw = [&](auto vectorTag) {
     constexpr bool V = decltype(vectorTag)::value;
     // This part's bands of rows.
     const int firstBand = y0 / kSoftBlitBand;
-    for (int band = firstBand + ((part - firstBand) % parts + parts) % parts; band * kSoftBlitBand < y1;
-         band += parts) {
+    for (int band = bands.Next(firstBand); band * kSoftBlitBand < y1; band = bands.Next(firstBand)) {
       const int r0 = std::max(y0, band * kSoftBlitBand), r1 = std::min(y1, (band + 1) * kSoftBlitBand);
       if (exact) {
         const int from = std::max(xl, tlx), to = std::min(xr - 1, tlx + src.w - 1);
@@ -443,6 +574,12 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, int 
           const int from = std::max(r.first, cx), to = std::min(r.last, cx + kColumn - 1);
           if (from > to) continue;
           const int32_t skip = from - r.first;
+#if defined(VELMORA_SOFTBLIT_AVX2)
+          if (V && avx2) {
+            b.SpanAvx2(rowAt(py), from, to, r.fx + skip * b.dfx, r.fy + skip * b.dfy);
+            continue;
+          }
+#endif
           b.Span<V>(rowAt(py), from, to, r.fx + skip * b.dfx, r.fy + skip * b.dfy);
         }
     }
@@ -453,10 +590,11 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, int 
     draw(std::false_type{});
   return true;
 }
+}  // namespace
 
 bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* corners, size_t count, int part,
                    int parts, SoftBlitPath path) {
-  if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  if (!SoftTarget(target)) return false;
   parts = std::max(1, parts);
 #if !defined(__SSE2__)
   (void)path;
@@ -521,7 +659,7 @@ bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* 
         for (int k = 0; k < 4; ++k) c[k] = ca[k] * cx + cb[k] * cy + cc[k], dc[k] = ca[k];
         auto* dst = reinterpret_cast<uint32_t*>(dstBase + static_cast<size_t>(py) * static_cast<size_t>(target->pitch));
 #if defined(__SSE2__)
-        if (path == SoftBlitPath::Best) {
+        if (path != SoftBlitPath::Plain) {
           // The same arithmetic four channels at a time.
           const __m128i zero = _mm_setzero_si128();
           __m128 cv = _mm_loadu_ps(c);

@@ -5,6 +5,7 @@
 // rotated or stretched copy, which made a fighter's turning head cost tens of milliseconds.
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -83,23 +84,39 @@ struct SoftQuad {
   }
 };
 
-/// How the blitter computes a pixel: with the processor's vector instructions where it has them,
-/// or plainly. Both give the same pixels.
-enum class SoftBlitPath { Best, Plain };
+/// How the blitter computes a pixel: with the best vector instructions the processor has (AVX2,
+/// four pixels at a time, where it has them), with SSE2 only (two at a time), or plainly. All
+/// give the same pixels.
+enum class SoftBlitPath { Best, Sse2, Plain };
 
 /// Output rows in bands of this many: a quad drawn in parts gives part p the bands p, p + parts, ...
 constexpr int kSoftBlitBand = 8;
 
-/// Blends the quad onto the target (ARGB8888) inside the clip rectangle; false (nothing drawn)
-/// when the target is not ARGB8888 or there is no picture. Drawn in parts (on as many threads),
+/// Whether the blitters draw onto the surface: ARGB8888, or XRGB8888 (SDL's RGB888, a window's
+/// surface), whose unused fourth channel they fill as the alpha of ARGB.
+[[nodiscard]] bool SoftTarget(const SDL_Surface* target);
+
+/// Blends the quad onto the target (see SoftTarget) inside the clip rectangle; false (nothing
+/// drawn) when the blitters do not draw onto the target or there is no picture. Drawn in parts (on as many threads),
 /// each part draws its own bands of rows, and the parts together draw what one would.
 bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& quad, int part = 0, int parts = 1,
+              SoftBlitPath path = SoftBlitPath::Best);
+
+/// The bands of rows of one quad, handed out to the threads drawing it as each comes for the next
+/// (ForkJoin::RunShared), so that a thread the system runs late leaves its share to the others.
+struct SoftBandQueue {
+  std::atomic<int> taken{0};
+};
+
+/// BlitQuad with the bands taken from the queue by each thread that calls it for the quad; the
+/// callers together draw what one would.
+bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& quad, SoftBandQueue& bands,
               SoftBlitPath path = SoftBlitPath::Best);
 
 /// Blends plain-colour triangles (three corners each, in order; output pixels; straight colours
 /// interpolated across) onto the target inside the clip rectangle. A pixel is filled when its
 /// centre lies inside, on a shared edge by one triangle only. Parts as for BlitQuad; false when
-/// the target is not ARGB8888.
+/// the blitters do not draw onto the target.
 bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* corners, size_t count, int part = 0,
                    int parts = 1, SoftBlitPath path = SoftBlitPath::Best);
 

@@ -221,8 +221,12 @@ SDL_Surface* SpriteAssets::RasteriseSvg(const Sprite& sprite, int width, int hei
   if (it == reg().byId.end() || !it->second->vector || width <= 0 || height <= 0) return nullptr;
   // SDL2_image's rasteriser (nanosvg) on every target: the art keeps to paths, basic shapes and
   // gradients, which it draws as a browser would.
-  const FileData& fd = *it->second;
-  SDL_RWops* rw = sdl::MemoryReader(fd.svg.data(), fd.svg.size());
+  return RasteriseSvgText(it->second->svg, width, height);
+}
+
+SDL_Surface* SpriteAssets::RasteriseSvgText(const std::string& svg, int width, int height) {
+  if (svg.empty() || width <= 0 || height <= 0) return nullptr;
+  SDL_RWops* rw = sdl::MemoryReader(svg.data(), svg.size());
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);  // leaves the stream open
   SDL_RWclose(rw);
   return sdl::ToRGBA32(s);

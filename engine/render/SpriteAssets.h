@@ -16,6 +16,8 @@ class SpriteAssets {
   [[nodiscard]] static const std::string& SvgSource(const Sprite& sprite);
   /// Rasterises a vector sprite at a pixel size (RGBA32); null on failure.
   [[nodiscard]] static SDL_Surface* RasteriseSvg(const Sprite& sprite, int width, int height);
+  /// Rasterises an SVG document at a pixel size (RGBA32); null on failure. Safe on any thread.
+  [[nodiscard]] static SDL_Surface* RasteriseSvgText(const std::string& svg, int width, int height);
   /// The decoded bitmap of a bitmap sprite's file (owned by the cache; RGBA32), or null.
   [[nodiscard]] static SDL_Surface* Bitmap(const Sprite& sprite);
   /// Identity of the file behind a sprite (sprites of one file share it), 0 for none.

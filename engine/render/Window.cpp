@@ -73,7 +73,7 @@ std::unique_ptr<Window> Window::Open(const Options& options, std::string& error)
   SDL_SetWindowMinimumSize(win->window_, 180, 320);
   const char* video = SDL_GetCurrentVideoDriver();
   win->sizedByPage_ = video && std::string(video) == "emscripten";
-  win->renderer_ = RenderSystem::CreateForWindow(win->window_, error);
+  win->renderer_ = RenderSystem::CreateForWindow(win->window_, error, options.renderer);
   if (!win->renderer_) return nullptr;
   win->lastRequestW_ = Screen::requestedWidth, win->lastRequestH_ = Screen::requestedHeight;
   if (options.fullscreen) win->ToggleFullscreen();

@@ -38,6 +38,9 @@ class Window {
     int width = 0, height = 0;
     /// Opens full screen (on the desktop's resolution).
     bool fullscreen = false;
+    /// What draws the frames: "auto", "software" or "sdl" (see RenderSystem::CreateForWindow);
+    /// empty: the environment's VELMORA_RENDERER, else chosen.
+    std::string renderer{};
   };
   /// Opens the window; null with a message in error when there is no display or SDL fails.
   [[nodiscard]] static std::unique_ptr<Window> Open(const Options& options, std::string& error);

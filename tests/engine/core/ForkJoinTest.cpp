@@ -49,6 +49,32 @@ TEST(ForkJoin, AWorkerThatFellAsleepWakesForTheNextJob) {
   EXPECT_EQ(done.load(), 4);
 }
 
+TEST(ForkJoin, ASharedJobIsDoneWholeByWhoeverComesAndNoneIsInsideItAfter) {
+  for (int parts : {1, 2, 4}) {
+    SCOPED_TRACE(parts);
+    engine::ForkJoin team(parts);
+    for (int job = 0; job < 2000; ++job) {
+      constexpr int kPieces = 37;
+      std::atomic<int> next{0}, inside{0};
+      std::vector<std::atomic<int>> done(kPieces);
+      std::atomic<bool> callerCame{false};
+      team.RunShared([&](int part) {
+        ++inside;
+        if (part == 0) callerCame = true;
+        for (int piece = next++; piece < kPieces; piece = next++) ++done[size_t(piece)];
+        --inside;
+      });
+      ASSERT_TRUE(callerCame.load()) << "the caller takes part";
+      ASSERT_EQ(inside.load(), 0) << "job " << job << " still had a thread inside";
+      for (int piece = 0; piece < kPieces; ++piece) ASSERT_EQ(done[size_t(piece)].load(), 1) << piece;
+    }
+    // Plain jobs still reach every part after shared ones.
+    std::atomic<int> runs{0};
+    team.Run([&](int) { ++runs; });
+    EXPECT_EQ(runs.load(), parts);
+  }
+}
+
 TEST(ForkJoin, AvailableProcessorsIsAtLeastOne) { EXPECT_GE(engine::ForkJoin::AvailableProcessors(), 1); }
 
 }  // namespace

@@ -177,17 +177,24 @@ TEST(SoftBlit, EveryWayOfDrawingGivesTheSamePixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SDL_Surface* plain = Scene::Noise();
+    SDL_Surface* sse2 = Scene::Noise();
     SDL_Surface* best = Scene::Noise();
     SDL_Surface* threaded = Scene::Noise();
+    SDL_Surface* shared = Scene::Noise();
     const SDL_Surface* before = Scene::Noise();
     ASSERT_TRUE(engine::BlitQuad(plain, c.clip, c.q, 0, 1, SoftBlitPath::Plain));
+    ASSERT_TRUE(engine::BlitQuad(sse2, c.clip, c.q, 0, 1, SoftBlitPath::Sse2));
     ASSERT_TRUE(engine::BlitQuad(best, c.clip, c.q));
     team.Run([&](int part) { engine::BlitQuad(threaded, c.clip, c.q, part, team.parts()); });
+    engine::SoftBandQueue bands;
+    team.RunShared([&](int) { engine::BlitQuad(shared, c.clip, c.q, bands); });
     const size_t bytes = size_t(Scene::kTarget) * size_t(plain->pitch);
     EXPECT_NE(std::memcmp(plain->pixels, before->pixels, bytes), 0) << "something was drawn";
-    EXPECT_EQ(std::memcmp(plain->pixels, best->pixels, bytes), 0) << "vector and plain arithmetic differ";
+    EXPECT_EQ(std::memcmp(plain->pixels, sse2->pixels, bytes), 0) << "SSE2 and plain arithmetic differ";
+    EXPECT_EQ(std::memcmp(plain->pixels, best->pixels, bytes), 0) << "the best vector and plain arithmetic differ";
     EXPECT_EQ(std::memcmp(plain->pixels, threaded->pixels, bytes), 0) << "drawing in parts differs";
-    for (SDL_Surface* s : {plain, best, threaded, const_cast<SDL_Surface*>(before)}) SDL_FreeSurface(s);
+    EXPECT_EQ(std::memcmp(plain->pixels, shared->pixels, bytes), 0) << "drawing in bands taken as they come differs";
+    for (SDL_Surface* s : {plain, sse2, best, threaded, shared, const_cast<SDL_Surface*>(before)}) SDL_FreeSurface(s);
   }
   // The one to one copy is the bilinear quad sampled at texel centres.
   SDL_Surface* exact = Scene::Noise();
