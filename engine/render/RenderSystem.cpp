@@ -57,8 +57,6 @@ constexpr int kMaxTextureSide = 4096;
 constexpr float kReuseUp = 1.05f, kReuseDown = 1.3f;
 // Drawn sizes closer than this (output pixels) are the same size.
 constexpr float kSameSize = 1e-3f;
-// How much less the rasteriser's thread asks of the processor than the drawing (a nice value).
-constexpr int kRasteriserNice = 10;
 
 struct Key {
   uint64_t id;
@@ -171,6 +169,8 @@ class Rasteriser {
   };
   void Work() {
 #if defined(__linux__)
+    // How much less this thread asks of the processor than the drawing (a nice value).
+    constexpr int kRasteriserNice = 10;
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kRasteriserNice);
 #endif
     std::unique_lock<std::mutex> lock(mutex_);
