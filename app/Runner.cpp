@@ -384,6 +384,8 @@ class Session {
         ReportStartMark(window_ ? "title presented" : "title stepped", framesRun_);
       }
     }
+    // The sound device opens once the first frame is on the screen.
+    if (window_ && framesRun_ == 1) Audio::OpenPendingMixer();
     TraceWriteBacks();
     ++f_;
     return !(Application::quitRequested() || StopSignals::received());
@@ -483,10 +485,7 @@ int Run(const RunOptions& o) {
   Application::SetSystemLanguageTag(o.systemLanguage.empty() ? Application::LanguageTagFromLocale() : o.systemLanguage);
   Application::SetHasWindow(window != nullptr);
   Audio::UseSilent();
-  if (window) {
-    std::string error;
-    if (!Audio::UseMixer(error)) Log::Warning("no sound: " + error);
-  }
+  if (window) Audio::UseMixerWhenNeeded();  // opened once the first frame is shown
   Random::InitState(o.seed);
   PlayerPrefs::Load(dataDir);
   if (o.language >= 0) {
