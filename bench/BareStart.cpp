@@ -68,7 +68,15 @@ bool DrawString(SDL_Renderer* r) {
 int Window() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-  SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1080, 1920,
+  // The size the game's window takes: 1080 x 1920, or 9:16 in nine tenths of a smaller display.
+  SDL_Rect usable{0, 0, 1080, 1920};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  int width = 1080, height = 1920;
+  if (usable.w < 1080 || usable.h < 1920) {
+    height = usable.h * 9 / 10, width = height * 9 / 16;
+    if (width > usable.w * 9 / 10) width = usable.w * 9 / 10, height = width * 16 / 9;
+  }
+  SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w) return 1;
   SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
