@@ -29,6 +29,7 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Storage.h"
+#include "engine/platform/cloud/CloudClient.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Font.h"
@@ -486,6 +487,9 @@ int Run(const RunOptions& o) {
   Application::SetHasWindow(window != nullptr);
   Audio::UseSilent();
   if (window) Audio::UseMixerWhenNeeded();  // opened once the first frame is shown
+  // A headless run's frames keep their fixed step whatever the disk's speed: the embedded cloud's
+  // answers come in the frame after their requests.
+  cloud::Settings().answersNextFrame = o.headless;
   Random::InitState(o.seed);
   PlayerPrefs::Load(dataDir);
   if (o.language >= 0) {
