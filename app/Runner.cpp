@@ -29,6 +29,7 @@
 #include "engine/platform/FrameLoop.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Storage.h"
+#include "engine/platform/cloud/CloudClient.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Font.h"
@@ -415,6 +416,8 @@ class Session {
         ReportStartMark(window_ ? "title presented" : "title stepped", framesRun_);
       }
     }
+    // The sound device opens once the first frame is on the screen.
+    if (window_ && framesRun_ == 1) Audio::OpenPendingMixer();
     TraceWriteBacks();
     ++f_;
     return !(Application::quitRequested() || StopSignals::received());
@@ -519,10 +522,10 @@ int Run(const RunOptions& o) {
   Application::SetSystemLanguageTag(o.systemLanguage.empty() ? Application::LanguageTagFromLocale() : o.systemLanguage);
   Application::SetHasWindow(window != nullptr);
   Audio::UseSilent();
-  if (window) {
-    std::string error;
-    if (!Audio::UseMixer(error)) Log::Warning("no sound: " + error);
-  }
+  if (window) Audio::UseMixerWhenNeeded();  // opened once the first frame is shown
+  // A headless run's frames keep their fixed step whatever the disk's speed: the embedded cloud's
+  // answers come in the frame after their requests.
+  cloud::Settings().answersNextFrame = o.headless;
   Random::InitState(o.seed);
   PlayerPrefs::Load(dataDir);
   if (o.language >= 0) {

@@ -11,11 +11,25 @@
 #include "engine/core/Log.h"
 #include "engine/core/RecentList.h"
 #include "engine/core/Time.h"
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine {
 namespace {
 int nextVoice = 1;
 bool mutedAll = false;
+
+// SDL2_mixer, opened when the window first asks for sound: a headless run never maps it or the
+// decoders it brings.
+#define MIXER_FUNCTIONS(X)                                                                                             \
+  X(AllocateChannels, Mix_AllocateChannels)                                                                            \
+  X(CloseAudio, Mix_CloseAudio)                                                                                        \
+  X(FreeChunk, Mix_FreeChunk) X(GetChunk, Mix_GetChunk) X(HaltChannel, Mix_HaltChannel) X(Init, Mix_Init)              \
+      X(LoadWAV, Mix_LoadWAV) X(OpenAudio, Mix_OpenAudio) X(Pause, Mix_Pause) X(PlayChannel, Mix_PlayChannel)          \
+          X(Playing, Mix_Playing) X(QuerySpec, Mix_QuerySpec) X(QuickLoadRaw, Mix_QuickLoad_RAW) X(Resume, Mix_Resume) \
+              X(Volume, Mix_Volume)
+VELMORA_LIBRARY_API(MixerApi, MIXER_FUNCTIONS)
+// The mixer once opened (UseMixer opens it before any backend calls it).
+const MixerApi* mix = nullptr;
 
 std::unique_ptr<AudioBackend>& backendPtr() {
   static std::unique_ptr<AudioBackend> b = std::make_unique<SilentAudio>();
@@ -29,8 +43,8 @@ struct MixerClip : AudioClip::BackendData {
   Mix_Chunk* chunk = nullptr;
   std::map<int, std::pair<Mix_Chunk*, std::vector<uint8_t>>> pitched;  // pitch in hundredths
   ~MixerClip() override {
-    for (auto& [k, v] : pitched) Mix_FreeChunk(v.first);
-    if (chunk) Mix_FreeChunk(chunk);
+    for (auto& [k, v] : pitched) mix->FreeChunk(v.first);
+    if (chunk) mix->FreeChunk(chunk);
   }
 };
 
@@ -38,17 +52,17 @@ class MixerAudio : public AudioBackend {
  public:
   explicit MixerAudio(int channels) : channels_(channels) {}
   ~MixerAudio() override {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    mix->HaltChannel(-1);
+    mix->CloseAudio();
   }
 
   int StartVoice(const VoiceSpec& spec) override {
     Mix_Chunk* chunk = ChunkFor(*spec.clip, spec.pitch);
     if (!chunk) return 0;
-    int channel = Mix_PlayChannel(-1, chunk, spec.loop ? -1 : 0);
+    int channel = mix->PlayChannel(-1, chunk, spec.loop ? -1 : 0);
     if (channel < 0) {
-      Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
-      channel = Mix_PlayChannel(-1, chunk, spec.loop ? -1 : 0);
+      mix->AllocateChannels(mix->AllocateChannels(-1) * 2);
+      channel = mix->PlayChannel(-1, chunk, spec.loop ? -1 : 0);
     }
     if (channel < 0) return 0;
     int id = Audio::NextVoiceId();
@@ -57,11 +71,11 @@ class MixerAudio : public AudioBackend {
     return id;
   }
   void StopVoice(int voice) override {
-    if (Voice* v = Find(voice)) Mix_HaltChannel(v->channel);
+    if (Voice* v = Find(voice)) mix->HaltChannel(v->channel);
     voices_.erase(voice);
   }
   void PauseVoice(int voice, bool paused) override {
-    if (Voice* v = Find(voice)) paused ? Mix_Pause(v->channel) : Mix_Resume(v->channel);
+    if (Voice* v = Find(voice)) paused ? mix->Pause(v->channel) : mix->Resume(v->channel);
   }
   void UpdateVoice(int voice, float volume, float, bool mute) override {
     if (Voice* v = Find(voice)) {
@@ -71,8 +85,8 @@ class MixerAudio : public AudioBackend {
   }
   bool VoicePlaying(int voice) const override {
     auto it = voices_.find(voice);
-    return it != voices_.end() && Mix_Playing(it->second.channel) &&
-           Mix_GetChunk(it->second.channel) == it->second.chunk;
+    return it != voices_.end() && mix->Playing(it->second.channel) &&
+           mix->GetChunk(it->second.channel) == it->second.chunk;
   }
   void SetMasterMute(bool muted) override {
     master_ = muted;
@@ -90,7 +104,7 @@ class MixerAudio : public AudioBackend {
   Voice* Find(int voice) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return nullptr;
-    if (Mix_GetChunk(it->second.channel) != it->second.chunk) {  // the channel was reused
+    if (mix->GetChunk(it->second.channel) != it->second.chunk) {  // the channel was reused
       voices_.erase(it);
       return nullptr;
     }
@@ -98,15 +112,15 @@ class MixerAudio : public AudioBackend {
   }
   void Apply(const Voice& v) const {
     int vol = master_ || v.mute ? 0 : static_cast<int>(std::lround(std::clamp(v.volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    Mix_Volume(v.channel, vol);
+    mix->Volume(v.channel, vol);
   }
   Mix_Chunk* ChunkFor(AudioClip& clip, float pitch) {
     if (clip.path().empty()) return nullptr;  // made in code: nothing to play
     auto* data = dynamic_cast<MixerClip*>(clip.backendData.get());
     if (!data) {
       auto fresh = std::make_unique<MixerClip>();
-      fresh->chunk = Mix_LoadWAV(clip.path().c_str());
-      if (!fresh->chunk) Log::Error("AudioClip: cannot decode " + clip.path() + ": " + Mix_GetError());
+      fresh->chunk = mix->LoadWAV(clip.path().c_str());
+      if (!fresh->chunk) Log::Error("AudioClip: cannot decode " + clip.path() + ": " + SDL_GetError());
       data = fresh.get();
       clip.backendData = std::move(fresh);
     }
@@ -130,7 +144,7 @@ class MixerAudio : public AudioBackend {
         dst[f * size_t(channels_) + size_t(c)] = static_cast<int16_t>(
             src[i0 * size_t(channels_) + size_t(c)] * (1 - t) + src[i1 * size_t(channels_) + size_t(c)] * t);
     }
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(buf.data(), static_cast<Uint32>(buf.size()));
+    Mix_Chunk* chunk = mix->QuickLoadRaw(buf.data(), static_cast<Uint32>(buf.size()));
     if (!chunk) return data->chunk;
     data->pitched[key] = {chunk, std::move(buf)};
     return chunk;
@@ -138,6 +152,21 @@ class MixerAudio : public AudioBackend {
   std::unordered_map<int, Voice> voices_;
   int channels_;
   bool master_ = false;
+};
+// The window's sound before its mixer is open: nothing sounds and nothing is recorded. The
+// first sound started opens the mixer (and plays on it), unless the run opened it before.
+class PendingMixer : public AudioBackend {
+ public:
+  int StartVoice(const VoiceSpec& spec) override {
+    // This backend is replaced (and gone) once the mixer is open.
+    AudioBackend& opened = Audio::OpenPendingMixer();
+    return &opened == this ? 0 : opened.StartVoice(spec);
+  }
+  void StopVoice(int) override {}
+  void PauseVoice(int, bool) override {}
+  void UpdateVoice(int, float, float, bool) override {}
+  [[nodiscard]] bool VoicePlaying(int) const override { return false; }
+  void SetMasterMute(bool) override {}  // the mixer takes Audio::muted() when it opens
 };
 }  // namespace
 
@@ -214,22 +243,40 @@ void Audio::UseSilent() {
 }
 
 bool Audio::UseMixer(std::string& error) {
+  std::string why;
+  if (!mix) mix = LateLibrary<MixerApi>(VELMORA_MIXER_LIBRARY, &why);
+  if (!mix) {
+    error = "cannot load the sound mixer: " + why;
+    return false;
+  }
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = std::string("cannot start the sound device: ") + SDL_GetError();
     return false;
   }
-  Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    error = std::string("cannot open the sound device: ") + Mix_GetError();
+  mix->Init(MIX_INIT_OGG);
+  if (mix->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    error = std::string("cannot open the sound device: ") + SDL_GetError();
     return false;
   }
-  Mix_AllocateChannels(32);
+  mix->AllocateChannels(32);
   int freq = 44100, channels = 2;
   Uint16 format = 0;
-  Mix_QuerySpec(&freq, &format, &channels);
+  mix->QuerySpec(&freq, &format, &channels);
   backendPtr() = std::make_unique<MixerAudio>(channels);
   backendPtr()->SetMasterMute(mutedAll);
   return true;
+}
+
+void Audio::UseMixerWhenNeeded() { backendPtr() = std::make_unique<PendingMixer>(); }
+
+AudioBackend& Audio::OpenPendingMixer() {
+  if (!dynamic_cast<PendingMixer*>(backendPtr().get())) return *backendPtr();
+  std::string error;
+  if (!UseMixer(error)) {
+    Log::Warning("no sound: " + error);
+    UseSilent();
+  }
+  return *backendPtr();
 }
 
 void Audio::SetMuted(bool muted) {

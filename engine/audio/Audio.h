@@ -1,6 +1,7 @@
 #pragma once
 // Where sound goes: the silent recording backend (headless runs and tests) or SDL2_mixer (the
-// window). The silent backend is in use until the window switches to the mixer.
+// window). The silent backend is in use until the window switches to the mixer, which it opens
+// once its first frame is shown (or when a sound starts before that).
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -96,8 +97,16 @@ class Audio {
   [[nodiscard]] static SilentAudio* recorder();
   /// Switches to a fresh silent backend (stops everything playing).
   static void UseSilent();
-  /// Opens the sound device through SDL2_mixer; false (silent backend stays) with a message.
+  /// Opens the sound device through SDL2_mixer (loading the library first); false (the backend
+  /// in use stays) with a message.
   static bool UseMixer(std::string& error);
+  /// The mixer, opened when the first sound starts or OpenPendingMixer is called, whichever comes
+  /// first (a window opens its first frame without waiting for the sound device). Until then
+  /// nothing sounds; when the mixer cannot open, a warning is logged and the silent backend is
+  /// used.
+  static void UseMixerWhenNeeded();
+  /// Opens the mixer UseMixerWhenNeeded left pending (nothing otherwise); the backend in use.
+  static AudioBackend& OpenPendingMixer();
   /// Mutes or unmutes all sound.
   static void SetMuted(bool muted);
   /// Whether all sound is muted.

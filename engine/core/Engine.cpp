@@ -117,8 +117,8 @@ void Engine::WakeIfReady(Component* c) {
   }
 }
 
-template <class Fn>
-void Engine::ForEachComponent(Fn fn) {
+template <class Fn, class Wanted>
+void Engine::ForEachComponent(Fn fn, Wanted wanted) {
   static int depth = 0;  // compaction only from the outermost walk
   ++depth;
   size_t n = components_.size();
@@ -130,7 +130,9 @@ void Engine::ForEachComponent(Fn fn) {
       continue;
     }
     auto* c = static_cast<Component*>(o);
-    if (!c->isActiveAndEnabled() || c->gameObject_->destroyPending()) continue;
+    // What the walk is for is asked first: most components have no routine running, and the
+    // state of their objects need not be looked at.
+    if (!wanted(c) || !c->isActiveAndEnabled() || c->gameObject_->destroyPending()) continue;
     fn(c);
   }
   --depth;
@@ -139,27 +141,35 @@ void Engine::ForEachComponent(Fn fn) {
 }
 
 void Engine::UpdateComponents() {
-  ForEachComponent([](Component* c) {
-    if (!c->started_ && c->awoken_) {
-      c->started_ = true;
-      c->Start();
-    }
-  });
-  ForEachComponent([](Component* c) {
-    if (c->started_) c->Update();
-  });
+  ForEachComponent(
+      [](Component* c) {
+        if (!c->started_ && c->awoken_) {
+          c->started_ = true;
+          c->Start();
+        }
+      },
+      [](const Component* c) { return !c->started_ && c->awoken_; });
+  ForEachComponent(
+      [](Component* c) {
+        if (c->started_) c->Update();
+      },
+      [](const Component* c) { return c->started_; });
 }
 
 void Engine::LateUpdateComponents() {
-  ForEachComponent([](Component* c) {
-    if (c->started_) c->LateUpdate();
-  });
+  ForEachComponent(
+      [](Component* c) {
+        if (c->started_) c->LateUpdate();
+      },
+      [](const Component* c) { return c->started_; });
 }
 
 void Engine::TickRoutines(bool endOfFrame) {
-  ForEachComponent([endOfFrame](Component* c) {
-    if (!c->routines_.empty()) c->TickRoutines(endOfFrame);
-  });
+  ForEachComponent(
+      [endOfFrame](Component* c) {
+        if (!c->routines_.empty()) c->TickRoutines(endOfFrame);
+      },
+      [](const Component* c) { return !c->routines_.empty(); });
 }
 
 void Engine::BroadcastFocus(bool focused) {
@@ -272,6 +282,7 @@ void Engine::DestroyComponentNow(Component* c) {
     return;
   }
   c->destroyed_ = true;
+  c->gameObject_->ComponentsChanged();
   c->StopAllCoroutines();
   if (c->enabledCalled_) {
     c->enabledCalled_ = false;
@@ -280,6 +291,7 @@ void Engine::DestroyComponentNow(Component* c) {
   if (c->awoken_) c->OnDestroy();
   GameObject* go = c->gameObject_;
   std::erase_if(go->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  go->ComponentsChanged();
 }
 
 void Engine::DestroyNow(GameObject* object) {
@@ -303,6 +315,7 @@ void Engine::DestroyNow(GameObject* object) {
       Component* c = g->components_[i].get();
       if (c->destroyed_) continue;
       c->destroyed_ = true;
+      g->ComponentsChanged();
       c->StopAllCoroutines();
       if (c->enabledCalled_) {
         c->enabledCalled_ = false;
@@ -313,6 +326,7 @@ void Engine::DestroyNow(GameObject* object) {
   }
   if (Transform* p = object->transform()->parent()) std::erase(p->children_, object->transform());
   object->transform()->parent_ = nullptr;
+  GameObject::HierarchyChanged();
   std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return doomed.contains(o.get()); });
 }
 

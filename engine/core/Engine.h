@@ -123,8 +123,10 @@ class Engine {
   void RegisterComponent(Component* component);
   void WakeIfReady(Component* component);
   int TargetScene() const;
-  template <class Fn>
-  void ForEachComponent(Fn fn);
+  // fn(c) for every live, enabled component of an active object that wanted(c) asks for.
+  template <class Fn, class Wanted = bool (*)(const Component*)>
+  void ForEachComponent(
+      Fn fn, Wanted wanted = [](const Component*) { return true; });
 
   static Engine* current_;
   std::vector<std::unique_ptr<GameObject>> objects_;

@@ -123,6 +123,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vector3 worldScale = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  GameObject::HierarchyChanged();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     SetPosition(world);
@@ -209,19 +210,18 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   return go;
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o;) {
-    if (!o->activeSelf_) return false;
-    Transform* p = o->transform_->parent();
-    o = p ? p->gameObject() : nullptr;
-  }
-  return true;
+bool GameObject::ComputeActiveInHierarchy() const {
+  const Transform* p = transform_->parent();
+  active_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy());
+  activeAt_ = hierarchyChange_;
+  return active_;
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool parentActive = !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
   activeSelf_ = active;
+  HierarchyChanged();
   if (parentActive) PropagateActive(active);
 }
 
@@ -255,6 +255,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->gameObject_ = this;
   components_.push_back(std::move(component));
+  ComponentsChanged();
   Engine* e = Engine::Current();
   if (!e) return;
   e->RegisterComponent(c);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -161,7 +162,9 @@ class GameObject final : public Object {
   /// The object's own active flag.
   [[nodiscard]] bool activeSelf() const { return activeSelf_; }
   /// Active and every ancestor active.
-  [[nodiscard]] bool activeInHierarchy() const;
+  [[nodiscard]] bool activeInHierarchy() const {
+    return activeAt_ == hierarchyChange_ ? active_ : ComputeActiveInHierarchy();
+  }
   /// Sets the active flag, running Awake / OnEnable / OnDisable down the tree as needed.
   void SetActive(bool active);
   /// The transform (always present).
@@ -180,9 +183,19 @@ class GameObject final : public Object {
   /// First component of that type (or derived), or null.
   template <class T>
   [[nodiscard]] T* GetComponent() const {
+    // The answers are kept until a component is added or destroyed: the UI's layout asks every
+    // object for its rectangle and canvas each frame, and a failed dynamic_cast compares names.
+    const std::type_info* type = &typeid(T);
+    for (const Lookup& l : lookups_)
+      if (l.type == type) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
-    return nullptr;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) {
+        found = t;
+        break;
+      }
+    lookups_.push_back({type, found});
+    return found;
   }
   /// Every component of that type on this object.
   template <class T>
@@ -240,10 +253,25 @@ class GameObject final : public Object {
     for (auto* t : GetComponents<T>()) out.push_back(t);
     for (Transform* child : transform_->children()) child->gameObject()->CollectInChildren<T>(out, includeInactive);
   }
+  // Some object's active flag or parent changed: what activeInHierarchy answered may not hold.
+  static void HierarchyChanged() { ++hierarchyChange_; }
+  bool ComputeActiveInHierarchy() const;
+  static inline uint64_t hierarchyChange_ = 1;
+  // Forgets the components found by type (a component was added or destroyed).
+  void ComponentsChanged() { lookups_.clear(); }
   bool activeSelf_ = true;
   int scene_ = 0;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  struct Lookup {
+    const std::type_info* type;
+    void* found;  // a T* of that type, or null
+  };
+  mutable std::vector<Lookup> lookups_;
+  // activeInHierarchy as of hierarchy change number activeAt_ (every SetActive and every change of
+  // parent anywhere makes a new number).
+  mutable uint64_t activeAt_ = 0;
+  mutable bool active_ = false;
 };
 
 /// First component of type T on any active object of the loaded scenes.

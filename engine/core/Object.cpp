@@ -4,58 +4,40 @@
 
 namespace engine {
 namespace {
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
-struct Table {
-  std::vector<Slot> slots{Slot{}};  // slot 0 is never used
-  std::vector<uint32_t> free;
-  size_t live = 0;
-};
-Table& table() {
-  static Table t;
-  return t;
-}
+// Slots free for reuse, and the live objects (set up before anything runs, like the slots).
+constinit std::vector<uint32_t> freeSlots;
+constinit size_t live = 0;
 }  // namespace
 
 Object::Object() : id_(ObjectDB::Register(this)) {}
 Object::~Object() { ObjectDB::Unregister(id_); }
 
 ObjectId ObjectDB::Register(Object* object) {
-  auto& t = table();
+  if (slots_.empty()) slots_.push_back({});  // slot 0
   uint32_t index;
-  if (!t.free.empty()) {
-    index = t.free.back();
-    t.free.pop_back();
+  if (!freeSlots.empty()) {
+    index = freeSlots.back();
+    freeSlots.pop_back();
   } else {
-    index = static_cast<uint32_t>(t.slots.size());
-    t.slots.push_back({});
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.push_back({});
   }
-  t.slots[index].object = object;
-  ++t.live;
-  return {index, t.slots[index].generation};
+  slots_[index].object = object;
+  ++live;
+  return {index, slots_[index].generation};
 }
 
 void ObjectDB::Unregister(ObjectId id) {
-  auto& t = table();
-  if (id.index == 0 || id.index >= t.slots.size()) return;
-  Slot& s = t.slots[id.index];
+  if (id.index == 0 || id.index >= slots_.size()) return;
+  Slot& s = slots_[id.index];
   if (s.generation != id.generation) return;
   s.object = nullptr;
   ++s.generation;
   if (s.generation == 0) s.generation = 1;
-  t.free.push_back(id.index);
-  --t.live;
+  freeSlots.push_back(id.index);
+  --live;
 }
 
-Object* ObjectDB::Resolve(ObjectId id) {
-  auto& t = table();
-  if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[id.index];
-  return s.generation == id.generation ? s.object : nullptr;
-}
-
-size_t ObjectDB::LiveCount() { return table().live; }
+size_t ObjectDB::LiveCount() { return live; }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
@@ -42,7 +43,11 @@ class Object {
 class ObjectDB {
  public:
   /// The live object of that id, or null when it has been destroyed.
-  [[nodiscard]] static Object* Resolve(ObjectId id);
+  [[nodiscard]] static Object* Resolve(ObjectId id) {
+    if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
+  }
   /// Number of live objects.
   [[nodiscard]] static size_t LiveCount();
 
@@ -50,6 +55,13 @@ class ObjectDB {
   friend class Object;
   static ObjectId Register(Object* object);
   static void Unregister(ObjectId id);
+  struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+  };
+  // Slot 0 is never used. Initialised before anything runs (and so destroyed after everything that
+  // registers), and read inline by every handle.
+  static inline constinit std::vector<Slot> slots_;
 };
 
 /// A handle to an engine object that reads as empty once the object is destroyed.

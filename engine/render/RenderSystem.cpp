@@ -771,6 +771,7 @@ RenderSystem::~RenderSystem() {
   impl_.reset();
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
+  std::free(pixels_);
   std::erase(alive(), this);
   // The renderer made before this one is current again (with its surface size).
   if (RenderSystem* prev = Current(); prev && !prev->windowed())
@@ -783,7 +784,13 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int heigh
   sdl::InitCore();
   std::unique_ptr<RenderSystem> rs(new RenderSystem());
   width = std::clamp(width, 1, 8192), height = std::clamp(height, 1, 8192);
-  rs->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  // The pixels come zeroed from calloc and stay untouched until a frame is drawn (SDL would
+  // clear a surface of its own: 8 MB written at start that no one may ever look at).
+  const int pitch = width * 4;
+  rs->pixels_ = std::calloc(size_t(height), size_t(pitch));
+  rs->surface_ =
+      rs->pixels_ ? SDL_CreateRGBSurfaceWithFormatFrom(rs->pixels_, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888)
+                  : nullptr;
   if (!rs->surface_) {
     Log::Error(std::string("RenderSystem: cannot create the off-screen surface: ") + SDL_GetError());
     return nullptr;

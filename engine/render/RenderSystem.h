@@ -153,6 +153,7 @@ class RenderSystem {
   std::shared_ptr<Texture2D> ReadBack();
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
+  void* pixels_ = nullptr;  // the off-screen surface's pixels
   SDL_Renderer* renderer_ = nullptr;
   std::string description_ = "software (off-screen)";
   Engine* engine_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/core/Log.h"
+
 namespace engine::sdl {
 namespace {
 struct Writer {
@@ -51,6 +53,16 @@ SDL_Surface* ToRGBA32(SDL_Surface* surface) {
   SDL_Surface* out = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(surface);
   return out;
+}
+
+const ImageApi* Image() {
+  static const ImageApi* api = [] {
+    std::string error;
+    const ImageApi* a = LateLibrary<ImageApi>(VELMORA_IMAGE_LIBRARY, &error);
+    if (!a) Log::Error("cannot load the picture library: " + error);
+    return a;
+  }();
+  return api;
 }
 
 void InitCore() {

@@ -1,7 +1,5 @@
 #include "engine/render/Sprite.h"
 
-#include <SDL2/SDL_image.h>
-
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -123,15 +121,17 @@ std::shared_ptr<FileData> LoadFile(const std::string& full) {
     fd->vector = true;
     fd->svg = std::move(*text);
     if (!SvgSize(fd->svg, fd->width, fd->height)) {
+      const sdl::ImageApi* image = sdl::Image();
       SDL_RWops* rw = sdl::MemoryReader(fd->svg.data(), fd->svg.size());
-      SDL_Surface* s = IMG_LoadSVG_RW(rw);
+      SDL_Surface* s = image ? image->LoadSvg(rw) : nullptr;
       SDL_RWclose(rw);
       if (!s) return nullptr;
       fd->width = static_cast<float>(s->w), fd->height = static_cast<float>(s->h);
       SDL_FreeSurface(s);
     }
   } else {
-    fd->bitmap = sdl::ToRGBA32(IMG_Load_RW(sdl::MemoryReader(text->data(), text->size()), 1));
+    const sdl::ImageApi* image = sdl::Image();
+    fd->bitmap = image ? sdl::ToRGBA32(image->Load(sdl::MemoryReader(text->data(), text->size()), 1)) : nullptr;
     if (!fd->bitmap) return nullptr;
     fd->width = static_cast<float>(fd->bitmap->w), fd->height = static_cast<float>(fd->bitmap->h);
   }
@@ -226,8 +226,10 @@ SDL_Surface* SpriteAssets::RasteriseSvg(const Sprite& sprite, int width, int hei
 
 SDL_Surface* SpriteAssets::RasteriseSvgText(const std::string& svg, int width, int height) {
   if (svg.empty() || width <= 0 || height <= 0) return nullptr;
+  const sdl::ImageApi* image = sdl::Image();
+  if (!image) return nullptr;
   SDL_RWops* rw = sdl::MemoryReader(svg.data(), svg.size());
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);  // leaves the stream open
+  SDL_Surface* s = image->LoadSizedSvg(rw, width, height);  // leaves the stream open
   SDL_RWclose(rw);
   return sdl::ToRGBA32(s);
 }

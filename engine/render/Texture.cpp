@@ -1,7 +1,5 @@
 #include "engine/render/Texture.h"
 
-#include <SDL2/SDL_image.h>
-
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -130,12 +128,14 @@ bool Texture2D::LoadImage(const std::vector<uint8_t>& data, int maxWidth, int ma
     return false;
   }
   // The decoder of the format read, never one guessed from the data.
+  const sdl::ImageApi* image = sdl::Image();
+  if (!image) return false;
   SDL_RWops* source = sdl::MemoryReader(data.data(), data.size());
-  SDL_Surface* decoded = header->format == PictureFormat::Png ? IMG_LoadPNG_RW(source) : IMG_LoadJPG_RW(source);
+  SDL_Surface* decoded = header->format == PictureFormat::Png ? image->LoadPng(source) : image->LoadJpg(source);
   SDL_RWclose(source);
   SDL_Surface* s = sdl::ToRGBA32(decoded);
   if (!s) {
-    Log::Warning(std::string("Texture2D: cannot decode the picture: ") + IMG_GetError());
+    Log::Warning(std::string("Texture2D: cannot decode the picture: ") + SDL_GetError());
     return false;
   }
   if (s->w != w || s->h != h) {
@@ -157,11 +157,12 @@ bool Texture2D::LoadImage(const std::vector<uint8_t>& data, int maxWidth, int ma
 
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
   std::vector<uint8_t> out;
-  if (width_ == 0 || height_ == 0) return out;
+  const sdl::ImageApi* image = sdl::Image();
+  if (width_ == 0 || height_ == 0 || !image) return out;
   SDL_Surface* s = WrapPixels(*this);
   if (!s) return out;
   SDL_RWops* rw = sdl::VectorWriter(out);
-  if (IMG_SavePNG_RW(s, rw, 0) != 0) out.clear();
+  if (image->SavePng(s, rw, 0) != 0) out.clear();
   SDL_RWclose(rw);
   SDL_FreeSurface(s);
   return out;
@@ -169,11 +170,12 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
 
 std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
   std::vector<uint8_t> out;
-  if (width_ == 0 || height_ == 0) return out;
+  const sdl::ImageApi* image = sdl::Image();
+  if (width_ == 0 || height_ == 0 || !image) return out;
   SDL_Surface* s = WrapPixels(*this);
   if (!s) return out;
   SDL_RWops* rw = sdl::VectorWriter(out);
-  if (IMG_SaveJPG_RW(s, rw, 0, std::clamp(quality, 1, 100)) != 0) out.clear();
+  if (image->SaveJpg(s, rw, 0, std::clamp(quality, 1, 100)) != 0) out.clear();
   SDL_RWclose(rw);
   SDL_FreeSurface(s);
   return out;

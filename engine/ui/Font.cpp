@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/render/SdlUtil.h"
@@ -46,26 +47,22 @@ struct Location {
   int index = 0;
 };
 
-// The collection file and face index of each face and weight: the system's font configuration
+// The collection file and face index of a face and weight: the system's font configuration
 // first (the desktop's fontconfig), then the folder where Debian installs the collection, or
-// where the page carries its subset of it (faces JP, KR, SC, TC in this order). Looked up once;
-// an empty file means the face is missing.
+// where the page carries its subset of it (faces JP, KR, SC, TC in this order). Each is looked
+// up once, when first asked for; an empty file means the face is missing.
 const Location& Locate(FontFace face, bool bold) {
-  static const std::array<Location, 8> table = [] {
-    std::array<Location, 8> t;
-    SystemFonts system;
-    for (int f = 0; f < 4; ++f)
-      for (int b = 0; b < 2; ++b) {
-        Location& loc = t[size_t(f * 2 + b)];
-        const std::string family = std::string("Noto Sans CJK ") + FaceTag(static_cast<FontFace>(f));
-        if (system.Find(family, b != 0, loc.file, loc.index)) continue;
-        std::string path = std::string(VELMORA_FONT_DIR "/NotoSansCJK-") + (b ? "Bold" : "Regular") + ".ttc";
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) loc = {path, f};
-      }
-    return t;
-  }();
-  return table[size_t(static_cast<int>(face) * 2 + (bold ? 1 : 0))];
+  static std::array<std::optional<Location>, 8> table;
+  std::optional<Location>& loc = table[size_t(static_cast<int>(face) * 2 + (bold ? 1 : 0))];
+  if (loc) return *loc;
+  static SystemFonts system;  // read once, kept for the faces asked for later
+  loc.emplace();
+  const std::string family = std::string("Noto Sans CJK ") + FaceTag(face);
+  if (system.Find(family, bold, loc->file, loc->index)) return *loc;
+  std::string path = std::string(VELMORA_FONT_DIR "/NotoSansCJK-") + (bold ? "Bold" : "Regular") + ".ttc";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) *loc = {path, static_cast<int>(face)};
+  return *loc;
 }
 
 // A collection file mapped read-only into memory, shared by every face opened from it: the faces
@@ -115,13 +112,15 @@ std::string MissingMessage() {
 }
 }  // namespace
 
-// Per face and weight: the collection mapped into memory; the face opened through SDL_ttf (its
-// metrics, which glyphs it has, and the glyphs that need its shaping); a FreeType face that reads
-// the advances from the metrics table and renders the other glyphs on the main thread; and one
-// for the glyph worker, opened by the worker itself. The SDL_ttf face is resized in place when it
-// renders (SDL_ttf keeps no glyph across a resize), which costs far less than opening the
-// collection again per size.
+// Per face and weight, once opened: the collection mapped into memory; a FreeType face that
+// measures (the advances from the metrics table, the vertical metrics) and renders glyphs on the
+// main thread; one for the glyph worker, opened by the worker itself once the font's glyphs are
+// first rasterised; and, only when a glyph needs SDL_ttf's shaping, the face opened through
+// SDL_ttf, resized in place when it renders (SDL_ttf keeps no glyph across a resize, which costs
+// far less than opening the collection again per size).
 struct Font::Handle {
+  bool opened = false;
+  float ascent = 0.88f, descent = 0.12f, lineHeight = 1.2f;
   std::shared_ptr<const MappedFile> file;  // outlives the faces, which read from it
   std::unique_ptr<GlyphRaster> raster;
   struct Lane {
@@ -131,14 +130,31 @@ struct Font::Handle {
   };
   std::shared_ptr<Lane> worker;
   TTF_Font* face = nullptr;
+  bool faceTried = false;
   int size = kReferenceSize;
   bool hinted = false;
   ~Handle() {
     if (TTF_WasInit() && face) TTF_CloseFont(face);
   }
-  // The face at a size and hinting; false when it cannot be resized.
-  bool Set(int pixelSize, bool hint) {
-    if (!face) return false;
+  // The SDL_ttf face at kReferenceSize without hinting, opened on first use; null when it cannot.
+  TTF_Font* Shaper(const std::string& path, int index) {
+    if (faceTried) return face;
+    faceTried = true;
+    if (!InitTtf()) return nullptr;
+    SDL_RWops* rw = file ? SDL_RWFromConstMem(file->data(), static_cast<int>(file->size())) : nullptr;
+    face =
+        rw ? TTF_OpenFontIndexRW(rw, 1, kReferenceSize, index) : TTF_OpenFontIndex(path.c_str(), kReferenceSize, index);
+    if (!face) {
+      Log::Error("Font: cannot open " + path + ": " + TTF_GetError());
+      return nullptr;
+    }
+    TTF_SetFontHinting(face, TTF_HINTING_NONE);
+    TTF_SetFontKerning(face, 0);
+    return face;
+  }
+  // The SDL_ttf face at a size and hinting; false when it cannot be opened or resized.
+  bool Set(const std::string& path, int index, int pixelSize, bool hint) {
+    if (!Shaper(path, index)) return false;
     if (pixelSize != size) {
       if (TTF_SetFontSize(face, pixelSize) != 0) return false;
       size = pixelSize;
@@ -149,8 +165,6 @@ struct Font::Handle {
     }
     return true;
   }
-  // The face as measurements use it.
-  TTF_Font* Reference() { return Set(kReferenceSize, false) ? face : nullptr; }
 };
 
 Font::Font(FontFace face, bool bold, std::string file, int index)
@@ -160,34 +174,49 @@ Font::Font(FontFace face, bool bold, std::string file, int index)
 
 Font::~Font() = default;
 
-bool Font::Open() {
-  if (!InitTtf()) return false;
-  auto mapped = MappedFile::Open(file_);
-  SDL_RWops* rw = mapped ? SDL_RWFromConstMem(mapped->data(), static_cast<int>(mapped->size())) : nullptr;
-  TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, kReferenceSize, index_)
-                   : TTF_OpenFontIndex(file_.c_str(), kReferenceSize, index_);
-  if (!f) return false;
-  if (mapped) {
-    handle_->raster = GlyphRaster::Open(mapped->data(), mapped->size(), index_);
-    if (handle_->raster) (void)handle_->raster->Advance(0, kReferenceSize);  // sized once, here
-    auto lane = std::make_shared<Handle::Lane>();
-    lane->file = mapped;
-    handle_->worker = lane;
-    if (VELMORA_HAVE_THREADS)  // without threads there is no worker lane to open faces for
-      GlyphWorker::Post([lane, index = index_] {
-        lane->raster = GlyphRaster::Open(lane->file->data(), lane->file->size(), index);
-        lane->ready.store(lane->raster != nullptr, std::memory_order_release);
-      });
+const Font::Handle& Font::Opened() const {
+  Handle& h = *handle_;
+  if (h.opened) return h;
+  h.opened = true;
+  h.file = MappedFile::Open(file_);
+  if (h.file) h.raster = GlyphRaster::Open(h.file->data(), h.file->size(), index_);
+  int ascent = 0, descent = 0, lineSkip = 0;
+  if (h.raster) {
+    h.raster->VerticalMetrics(kReferenceSize, ascent, descent, lineSkip);
+    (void)h.raster->Advance(0, kReferenceSize);  // sized once, here
+  } else if (h.Set(file_, index_, kReferenceSize, false)) {
+    // Without its own face the font measures through SDL_ttf's.
+    ascent = TTF_FontAscent(h.face), descent = TTF_FontDescent(h.face), lineSkip = TTF_FontLineSkip(h.face);
+  } else {
+    return h;  // logged; measures and draws nothing
   }
-  handle_->file = std::move(mapped);
-  TTF_SetFontHinting(f, TTF_HINTING_NONE);
-  TTF_SetFontKerning(f, 0);
-  handle_->face = f;
-  ascent_ = static_cast<float>(TTF_FontAscent(f)) / kReferenceSize;
-  descent_ = static_cast<float>(-TTF_FontDescent(f)) / kReferenceSize;
-  lineHeight_ = static_cast<float>(TTF_FontLineSkip(f)) / kReferenceSize;
-  return true;
+  h.ascent = static_cast<float>(ascent) / kReferenceSize;
+  h.descent = static_cast<float>(-descent) / kReferenceSize;
+  h.lineHeight = static_cast<float>(lineSkip) / kReferenceSize;
+  return h;
 }
+
+bool Font::opened() const { return handle_->opened; }
+
+bool Font::workerLaneStarted() const { return handle_->worker != nullptr; }
+
+void Font::StartWorkerLane() const {
+  const Handle& h = Opened();
+  if (h.worker || !h.file || !VELMORA_HAVE_THREADS) return;  // without threads there is no worker lane
+  auto lane = std::make_shared<Handle::Lane>();
+  lane->file = h.file;
+  handle_->worker = lane;
+  GlyphWorker::Post([lane, index = index_] {
+    lane->raster = GlyphRaster::Open(lane->file->data(), lane->file->size(), index);
+    lane->ready.store(lane->raster != nullptr, std::memory_order_release);
+  });
+}
+
+float Font::Ascent(float size) const { return Opened().ascent * size; }
+
+float Font::Descent(float size) const { return Opened().descent * size; }
+
+float Font::LineHeight(float size) const { return Opened().lineHeight * size; }
 
 std::shared_ptr<Font> Font::Get(FontFace face, bool bold) {
   static std::map<std::pair<int, bool>, std::shared_ptr<Font>> fonts;
@@ -196,13 +225,7 @@ std::shared_ptr<Font> Font::Get(FontFace face, bool bold) {
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
   const Location& loc = Locate(face, bold);
   std::shared_ptr<Font> font;
-  if (!loc.file.empty()) {
-    font = std::make_shared<Font>(face, bold, loc.file, loc.index);
-    if (!font->Open()) {
-      Log::Error("Font: cannot open " + loc.file + ": " + TTF_GetError());
-      font = nullptr;
-    }
-  }
+  if (!loc.file.empty()) font = std::make_shared<Font>(face, bold, loc.file, loc.index);
   if (!font && !warned) {
     warned = true;
     Log::Error("Font: " + MissingMessage());
@@ -235,7 +258,9 @@ bool Font::CheckAvailable(std::string& error) {
     error = MissingMessage();
     return false;
   }
-  if (!Get(FontFace::JP)) {
+  // The face is opened for good: the first label measures with it anyway.
+  FontPtr font = Get(FontFace::JP);
+  if (!font || font->LineHeight(1) <= 0 || !font->HasGlyph(U'A')) {
     error = "cannot open the font " + loc.file + " (" + kPackage + ")";
     return false;
   }
@@ -246,10 +271,11 @@ float Font::Advance(char32_t c, float size) const {
   auto it = advances_.find(c);
   if (it == advances_.end()) {
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+    Opened();
     if (GlyphRaster* r = handle_->raster.get()) {
       adv = r->Advance(r->GlyphIndex(c), kReferenceSize);
     } else {
-      TTF_Font* f = handle_->Reference();
+      TTF_Font* f = handle_->Set(file_, index_, kReferenceSize, false) ? handle_->face : nullptr;
       if (!f || TTF_GlyphMetrics32(f, static_cast<Uint32>(c), &minx, &maxx, &miny, &maxy, &adv) != 0) adv = 0;
     }
     it = advances_.emplace(c, static_cast<float>(adv) / kReferenceSize).first;
@@ -258,13 +284,17 @@ float Font::Advance(char32_t c, float size) const {
 }
 
 bool Font::HasGlyph(char32_t c) const {
-  // Whether a glyph is provided does not depend on the size: the face as it stands answers.
-  return handle_->face && TTF_GlyphIsProvided32(handle_->face, static_cast<Uint32>(c)) != 0;
+  // Whether a glyph is provided does not depend on the size: the face's character map answers
+  // (SDL_ttf asks the same map).
+  if (const GlyphRaster* r = Opened().raster.get()) return r->GlyphIndex(c) != 0;
+  TTF_Font* f = handle_->Shaper(file_, index_);
+  return f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(c)) != 0;
 }
 
 void* Font::OpenedAt(int pixelSize) const {
   pixelSize = std::clamp(pixelSize, 1, 1024);
-  if (handle_->Set(pixelSize, true)) return handle_->face;
+  Opened();
+  if (handle_->Set(file_, index_, pixelSize, true)) return handle_->face;
   Log::Error("Font: cannot size " + file_ + " at " + std::to_string(pixelSize) + ": " + TTF_GetError());
   return nullptr;
 }
@@ -273,7 +303,7 @@ bool Font::Render(int lane, int pixelSize, char32_t c, GlyphBitmap& out) const {
   pixelSize = std::clamp(pixelSize, 1, 1024);
   GlyphRaster* r = nullptr;
   if (lane == 0)
-    r = handle_->raster.get();
+    r = Opened().raster.get();
   else if (handle_->worker && handle_->worker->ready.load(std::memory_order_acquire))
     r = handle_->worker->raster.get();
   // A glyph reaching above the ascent is left to SDL_ttf too: its surface grows upwards and the

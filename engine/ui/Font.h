@@ -1,7 +1,11 @@
 #pragma once
 // Fonts: the faces of Noto Sans CJK (Debian package fonts-noto-cjk), one per script
-// convention, opened through SDL2_ttf in every run (headless included), so that measured
-// widths are the same everywhere.
+// convention, read with FreeType (and SDL2_ttf for the few glyphs only its shaping draws) in
+// every run, headless included, so that measured widths are the same everywhere.
+//
+// A font is opened when it is first measured or drawn, not when it is got: a run opens the faces
+// of the languages it shows, and the glyph worker's face of a font only once that font's glyphs
+// are rasterised (a run that draws nothing never opens one).
 //
 // Measurements are in units of the label's font size: a font size of 40 makes the em 40 units.
 // They are the face's advances without hinting at a reference size (read from its metrics table
@@ -22,7 +26,8 @@ enum class FontFace { JP, KR, SC, TC };
 class Font {
  public:
   /// The font of a face and weight; null (logged once, naming the package) when the
-  /// collection is not installed.
+  /// collection is not installed. A font that is there but cannot be opened logs it when first
+  /// used and measures and draws nothing.
   [[nodiscard]] static std::shared_ptr<Font> Get(FontFace face, bool bold = false);
   /// Japanese regular: the font of labels that name none.
   [[nodiscard]] static std::shared_ptr<Font> Default();
@@ -31,7 +36,8 @@ class Font {
   [[nodiscard]] static std::shared_ptr<Font> ForLanguage(int languageNo, bool bold = false);
   /// A font by name: "NotoSansCJK-JP", "NotoSansCJK-KR-Bold", ... (null when unknown).
   [[nodiscard]] static std::shared_ptr<Font> Find(const std::string& name);
-  /// Whether the collection can be opened; otherwise error says what to install.
+  /// Whether the collection is installed and its Japanese face opens; otherwise error says what
+  /// to install.
   [[nodiscard]] static bool CheckAvailable(std::string& error);
 
   /// "NotoSansCJK-JP", "NotoSansCJK-SC-Bold", ...
@@ -45,13 +51,17 @@ class Font {
   /// Horizontal advance of a character at a font size, in units.
   [[nodiscard]] float Advance(char32_t c, float size) const;
   /// Height of the ascender above the baseline at a font size.
-  [[nodiscard]] float Ascent(float size) const { return ascent_ * size; }
+  [[nodiscard]] float Ascent(float size) const;
   /// Depth of the descender below the baseline (positive) at a font size.
-  [[nodiscard]] float Descent(float size) const { return descent_ * size; }
+  [[nodiscard]] float Descent(float size) const;
   /// Baseline to baseline distance at a font size.
-  [[nodiscard]] float LineHeight(float size) const { return lineHeight_ * size; }
+  [[nodiscard]] float LineHeight(float size) const;
   /// Whether the face has a glyph for the character.
   [[nodiscard]] bool HasGlyph(char32_t c) const;
+  /// Whether the font has been opened (it opens when first measured or drawn).
+  [[nodiscard]] bool opened() const;
+  /// Whether the glyph worker has been asked to open a face of this font.
+  [[nodiscard]] bool workerLaneStarted() const;
 
   Font(FontFace face, bool bold, std::string file, int index);  // use Get
   ~Font();
@@ -68,15 +78,18 @@ class Font {
   /// lane 0 when the font cannot be sized. Lane 1 is the worker's own: used on no other thread
   /// while the worker may be rendering.
   bool Render(int lane, int pixelSize, char32_t c, GlyphBitmap& out) const;
+  /// Opens the font if it is not yet and, once, has the glyph worker open a face of its own for
+  /// lane 1. Main thread, before glyphs are rendered on both lanes.
+  void StartWorkerLane() const;
 
  private:
-  bool Open();
+  // The handle, opened on first use (main thread).
+  const Handle& Opened() const;
   bool RenderShaped(int pixelSize, char32_t c, GlyphBitmap& out) const;
   FontFace face_;
   bool bold_;
   std::string file_, name_;
   int index_;
-  float ascent_ = 0.88f, descent_ = 0.12f, lineHeight_ = 1.2f;
   std::unique_ptr<Handle> handle_;
   mutable std::unordered_map<char32_t, float> advances_;
 };

@@ -134,6 +134,7 @@ void GlyphCache::Rasterise(const std::vector<GlyphKey>& glyphs) {
     if (g.font && !c.glyphs.contains(key) && listed.insert(key).second) todo.push_back(g);
   }
   if (todo.empty()) return;
+  for (const GlyphKey& g : todo) g.font->StartWorkerLane();
   // Each glyph's state: 0 not rendered yet, 1 rendered, 2 cannot be rendered. The main thread
   // adds the rendered ones to the atlas in the listed order while the worker goes on.
   const size_t n = todo.size();

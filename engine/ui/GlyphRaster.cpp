@@ -65,6 +65,17 @@ int GlyphRaster::Ascent(int pixelSize) {
   return static_cast<int>((FT_MulFix(impl_->face->ascender, impl_->face->size->metrics.y_scale) + 63) >> 6);
 }
 
+void GlyphRaster::VerticalMetrics(int pixelSize, int& ascent, int& descent, int& lineSkip) {
+  ascent = descent = lineSkip = 0;
+  if (!SetSize(pixelSize)) return;
+  const FT_Face f = impl_->face;
+  const FT_Fixed scale = f->size->metrics.y_scale;
+  auto ceil = [](FT_Pos v) { return static_cast<int>((v + 63) >> 6); };  // 26.6 pixels up to a whole one
+  ascent = ceil(FT_MulFix(f->ascender, scale));
+  descent = ceil(FT_MulFix(f->descender, scale));
+  lineSkip = ceil(FT_MulFix(f->height, scale));
+}
+
 bool GlyphRaster::Render(uint32_t glyph, int pixelSize, GlyphBitmap& out, int& rise) {
   out = GlyphBitmap{};
   rise = 0;

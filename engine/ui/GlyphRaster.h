@@ -34,6 +34,9 @@ class GlyphRaster {
   [[nodiscard]] int Advance(uint32_t glyph, int pixelSize);
   /// The ascent above the baseline in whole pixels at a pixel size, rounded up.
   [[nodiscard]] int Ascent(int pixelSize);
+  /// The face's ascender, descender (negative below the baseline) and line spacing in whole
+  /// pixels at a pixel size, each rounded up, as SDL_ttf reports them for a scalable face.
+  void VerticalMetrics(int pixelSize, int& ascent, int& descent, int& lineSkip);
   /// Renders a glyph at a pixel size with light hinting; false when FreeType cannot. `rise` is
   /// how far the top of the glyph's rendered box is above the baseline.
   bool Render(uint32_t glyph, int pixelSize, GlyphBitmap& out, int& rise);

@@ -28,7 +28,9 @@ std::map<std::string, std::string> TitleDataDefaults() {
 std::unique_ptr<CloudClient> MakeClient() {
   const ClientSettings& s = Settings();
   if (!s.baseUrl.empty()) return std::make_unique<HttpCloudClient>(s.baseUrl, s.timeout);
-  return std::make_unique<EmbeddedCloudClient>(DatabasePath(), s.timeout, TitleDataDefaults());
+  auto client = std::make_unique<EmbeddedCloudClient>(DatabasePath(), s.timeout, TitleDataDefaults());
+  client->SetAnswersNextFrame(s.answersNextFrame);
+  return client;
 }
 
 void RegisterCommandLine() {

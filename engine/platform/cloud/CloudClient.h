@@ -63,6 +63,10 @@ struct ClientSettings {
   std::string databasePath;
   /// How long a request may take before it fails with Timeout.
   std::chrono::milliseconds timeout{8000};
+  /// The embedded back-end's answers come in the frame after their requests, however long the
+  /// file takes (each frame waits, at most the time-out, for the requests made before it): the
+  /// headless runner's frames then do not depend on the speed of the disk.
+  bool answersNextFrame = false;
 };
 
 /// The settings the game's client is made with.

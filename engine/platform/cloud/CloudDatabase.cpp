@@ -6,34 +6,49 @@
 
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/SharedLibrary.h"
 #include "engine/platform/Storage.h"
 
 namespace engine::cloud {
 namespace {
+
+// SQLite, opened with the first database: a run whose cloud is never asked does not map it.
+#define SQLITE_FUNCTIONS(X)                                                                                         \
+  X(open_v2, sqlite3_open_v2)                                                                                       \
+  X(errmsg, sqlite3_errmsg) X(errstr, sqlite3_errstr) X(close, sqlite3_close) X(busy_timeout, sqlite3_busy_timeout) \
+      X(extended_result_codes, sqlite3_extended_result_codes) X(errcode, sqlite3_errcode)                           \
+          X(prepare_v2, sqlite3_prepare_v2) X(finalize, sqlite3_finalize) X(bind_text, sqlite3_bind_text)           \
+              X(bind_int64, sqlite3_bind_int64) X(step, sqlite3_step) X(changes, sqlite3_changes)                   \
+                  X(reset, sqlite3_reset) X(clear_bindings, sqlite3_clear_bindings)                                 \
+                      X(column_text, sqlite3_column_text) X(column_bytes, sqlite3_column_bytes)                     \
+                          X(column_int64, sqlite3_column_int64)
+VELMORA_LIBRARY_API(SqliteApi, SQLITE_FUNCTIONS)
+// The library; every database was opened through it, so it is there for all their calls.
+const SqliteApi& Sqlite() { return *LateLibrary<SqliteApi>(VELMORA_SQLITE_LIBRARY); }
 
 int64_t NowSeconds() { return DateTime::Now().unixMicros() / 1000000; }
 
 // A prepared statement; finalised with the object.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(sqlite3* db, const char* sql) { rc_ = Sqlite().prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { Sqlite().finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   [[nodiscard]] bool ok() const { return rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE; }
   [[nodiscard]] int rc() const { return rc_; }
   Statement& Bind(int index, const std::string& text) {
-    if (ok()) rc_ = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    if (ok()) rc_ = Sqlite().bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     return *this;
   }
   Statement& Bind(int index, int64_t value) {
-    if (ok()) rc_ = sqlite3_bind_int64(stmt_, index, value);
+    if (ok()) rc_ = Sqlite().bind_int64(stmt_, index, value);
     return *this;
   }
   /// Steps once: true with a row, false when done or failed (see rc()).
   bool Step() {
     if (!ok()) return false;
-    rc_ = sqlite3_step(stmt_);
+    rc_ = Sqlite().step(stmt_);
     return rc_ == SQLITE_ROW;
   }
   /// Steps a statement without rows; true when it completed.
@@ -42,15 +57,15 @@ class Statement {
     return rc_ == SQLITE_DONE;
   }
   void Reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    Sqlite().reset(stmt_);
+    Sqlite().clear_bindings(stmt_);
     rc_ = SQLITE_OK;
   }
   [[nodiscard]] std::string Text(int column) const {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+    const auto* p = reinterpret_cast<const char*>(Sqlite().column_text(stmt_, column));
+    return p ? std::string(p, static_cast<size_t>(Sqlite().column_bytes(stmt_, column))) : std::string();
   }
-  [[nodiscard]] int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  [[nodiscard]] int64_t Int(int column) const { return Sqlite().column_int64(stmt_, column); }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -120,16 +135,21 @@ std::unique_ptr<CloudDatabase> CloudDatabase::Open(const std::string& path, std:
     error = "cannot create the folder of " + path;
     return nullptr;
   }
-  sqlite3* db = nullptr;
-  int rc =
-      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    sqlite3_close(db);
+  std::string loadError;
+  if (!LateLibrary<SqliteApi>(VELMORA_SQLITE_LIBRARY, &loadError)) {
+    error = "cannot load SQLite: " + loadError;
     return nullptr;
   }
-  sqlite3_busy_timeout(db, busyTimeoutMs);
-  sqlite3_extended_result_codes(db, 1);
+  sqlite3* db = nullptr;
+  int rc =
+      Sqlite().open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    error = "cannot open " + path + ": " + (db ? Sqlite().errmsg(db) : Sqlite().errstr(rc));
+    Sqlite().close(db);
+    return nullptr;
+  }
+  Sqlite().busy_timeout(db, busyTimeoutMs);
+  Sqlite().extended_result_codes(db, 1);
   std::unique_ptr<CloudDatabase> out(new CloudDatabase(db));
   // The write-ahead log lets the operator tool read while the game writes; a crash loses at most
   // the last transaction, never the file.
@@ -148,15 +168,15 @@ std::unique_ptr<CloudDatabase> CloudDatabase::Open(const std::string& path, std:
   return out;
 }
 
-CloudDatabase::~CloudDatabase() { sqlite3_close(db_); }
+CloudDatabase::~CloudDatabase() { Sqlite().close(db_); }
 
 CloudError CloudDatabase::LastError(const std::string& what) const {
-  int code = sqlite3_errcode(db_) & 0xFF;
+  int code = Sqlite().errcode(db_) & 0xFF;
   ErrorCode c = code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CANTOPEN || code == SQLITE_IOERR ||
                         code == SQLITE_READONLY || code == SQLITE_FULL
                     ? ErrorCode::ServiceUnavailable
                     : ErrorCode::Internal;
-  return {c, what + ": " + sqlite3_errmsg(db_), {}};
+  return {c, what + ": " + Sqlite().errmsg(db_), {}};
 }
 
 Outcome<Done> CloudDatabase::Exec(const char* sql) {
@@ -375,11 +395,11 @@ Outcome<int> CloudDatabase::SeedTitleData(const std::map<std::string, std::strin
     mark.Reset();
     mark.Bind(1, k).Bind(2, now);
     if (!mark.Run()) return fail();
-    if (sqlite3_changes(db_) == 0) continue;  // seeded or cleared before
+    if (Sqlite().changes(db_) == 0) continue;  // seeded or cleared before
     insert.Reset();
     insert.Bind(1, k).Bind(2, v).Bind(3, now);
     if (!insert.Run()) return fail();
-    written += sqlite3_changes(db_);
+    written += Sqlite().changes(db_);
   }
   if (!tx.Commit()) return fail();
   return R::Ok(written);

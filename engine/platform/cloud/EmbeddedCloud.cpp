@@ -1,14 +1,18 @@
 #include "engine/platform/cloud/EmbeddedCloud.h"
 
+#include "engine/core/Engine.h"
+
 namespace engine::cloud {
 
 EmbeddedCloudClient::EmbeddedCloudClient(std::string databasePath, std::chrono::milliseconds timeout,
                                          std::map<std::string, std::string> titleDefaults)
-    : path_(std::move(databasePath)), titleDefaults_(std::move(titleDefaults)), pending_(timeout) {
+    : path_(std::move(databasePath)), titleDefaults_(std::move(titleDefaults)), timeout_(timeout), pending_(timeout) {
+  hookKey_ = "cloud.embedded." + std::to_string(reinterpret_cast<uintptr_t>(this));
   if (VELMORA_HAVE_THREADS) worker_ = std::thread([this] { Work(); });
 }
 
 EmbeddedCloudClient::~EmbeddedCloudClient() {
+  if (Engine* e = Engine::Current()) e->RemoveHook(Phase::Input, hookKey_);
   if (!worker_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
@@ -29,9 +33,20 @@ void EmbeddedCloudClient::Work() {
       if (jobs_.empty()) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      working_ = true;
     }
     job();
+    {
+      std::lock_guard lock(mutex_);
+      working_ = false;
+    }
+    idle_.notify_all();
   }
+}
+
+void EmbeddedCloudClient::WaitForWorker() {
+  std::unique_lock lock(mutex_);
+  idle_.wait_for(lock, timeout_, [this] { return jobs_.empty() && !working_; });
 }
 
 void EmbeddedCloudClient::Enqueue(std::function<void(CloudDatabase*, const std::string&)> job) {
@@ -42,6 +57,9 @@ void EmbeddedCloudClient::Enqueue(std::function<void(CloudDatabase*, const std::
     job(db_.get(), error);
   };
   if (!worker_.joinable()) return run();  // without threads: at once (its answer comes next frame)
+  // The next frame waits for it before its answers are handed out.
+  if (Engine* e = Engine::Current(); answersNextFrame_ && e && !e->HasHook(Phase::Input, hookKey_))
+    e->SetHook(Phase::Input, hookKey_, [this] { WaitForWorker(); });
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(run));

@@ -46,18 +46,27 @@ class EmbeddedCloudClient final : public CloudClient {
   [[nodiscard]] std::string accountId() const override { return account_; }
   /// The database file.
   [[nodiscard]] const std::string& databasePath() const { return path_; }
+  /// Whether each frame waits (at most the time-out) for the worker to carry out the requests
+  /// made before it, so that their answers come in that frame (ClientSettings::answersNextFrame).
+  void SetAnswersNextFrame(bool on) { answersNextFrame_ = on; }
 
  private:
   /// Runs a job on the worker with the open database (null, with the reason, when it cannot open).
   void Enqueue(std::function<void(CloudDatabase*, const std::string&)> job);
   void Work();
+  // Waits, at most the time-out, until the worker has carried out every job given to it.
+  void WaitForWorker();
   std::string path_;
   const std::map<std::string, std::string> titleDefaults_;
+  const std::chrono::milliseconds timeout_;
   detail::PendingRequests pending_;
   std::string account_;  // main thread: the last login's answer
+  bool answersNextFrame_ = false;
+  std::string hookKey_;
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_, idle_;
   std::deque<std::function<void()>> jobs_;
+  bool working_ = false;  // the worker is carrying out a job
   bool stop_ = false;
   // Worker only:
   std::unique_ptr<CloudDatabase> db_;

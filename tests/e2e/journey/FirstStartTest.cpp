@@ -2,11 +2,15 @@
 // service, nothing set by the operators. It plays to the staff roll without an error, keeps the
 // terminal for what is wrong, writes its log file, seeds the cloud's title data once and leaves
 // the operators' values alone.
+#include <sqlite3.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "tests/e2e/journey/JourneyFixture.h"
 
@@ -107,6 +111,38 @@ TEST_F(FirstStart, OperatorsTitleValuesWinOverTheDefaultsAndWhatTheyClearStaysCl
   expected["interstitialAdsInterval"] = "120";
   expected.erase("rewardAdsHost");
   EXPECT_EQ(Title(), expected);
+}
+
+// A headless run's frames do not race the disk: each of the cloud's answers comes in the frame
+// after its request, however long the database file takes (here another connection holds it
+// locked for a while, as the operator tool may).
+TEST_F(FirstStart, TheCloudsAnswersComeTheFrameAfterTheirRequestsHoweverSlowTheFile) {
+  Cloud("title-data");  // the database is there
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((data() + "/cloud.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  });
+  auto r = Run("--frames 20");
+  release.join();
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::map<long long, long long> askedAt;  // request id -> frame
+  int answered = 0;
+  for (auto& e : Events("cloud")) {
+    if (!e.contains("outcome")) {
+      askedAt[e["id"].get<long long>()] = e["frame"].get<long long>();
+      continue;
+    }
+    ++answered;
+    EXPECT_EQ(e["outcome"], "ok") << e.dump();
+    ASSERT_TRUE(askedAt.contains(e["id"].get<long long>())) << e.dump();
+    EXPECT_EQ(e["frame"].get<long long>(), askedAt[e["id"].get<long long>()] + 1) << e.dump();
+  }
+  EXPECT_GE(answered, 2) << "the login and the title data are answered";
+  EXPECT_EQ(answered, static_cast<int>(askedAt.size()));
 }
 
 TEST_F(FirstStart, TheLogFileKeepsTheLastThreeRuns) {

@@ -51,13 +51,19 @@ std::string OggPage(uint64_t granule, const std::string& packet) {
   return s + packet;
 }
 
-std::string Ogg(int rate, int channels, uint64_t samples) {
+// The Vorbis identification header.
+std::string VorbisId(int rate, int channels) {
   std::string id = "\x01vorbis";
   Put32(id, 0);
   id += static_cast<char>(channels);
   Put32(id, uint32_t(rate));
   id.append(13, '\0');
-  return OggPage(0, id) + OggPage(samples / 2, std::string(40, 'x')) + OggPage(samples, std::string(40, 'y'));
+  return id;
+}
+
+std::string Ogg(int rate, int channels, uint64_t samples) {
+  return OggPage(0, VorbisId(rate, channels)) + OggPage(samples / 2, std::string(40, 'x')) +
+         OggPage(samples, std::string(40, 'y'));
 }
 
 class AudioTest : public ::testing::Test {
@@ -90,6 +96,41 @@ TEST_F(AudioTest, ClipsKnowTheirLengthFromTheFile) {
   EXPECT_EQ(AudioClip::Load(dir.path() + "/none.wav"), nullptr);
   EXPECT_TRUE(h.HasLog("is not a WAV or Ogg Vorbis file"));
   EXPECT_TRUE(h.HasLog("cannot read"));
+}
+
+// A clip's length is read from the file's headers alone: chunks before a WAV's samples, a
+// data chunk cut short, an Ogg stream whose last page lies far from its first.
+TEST_F(AudioTest, ClipLengthsComeFromTheHeadersWhereverTheyLie) {
+  std::string tagged = Wav(8000, 1, 0.25f);
+  std::string list = "LIST";
+  Put32(list, 300000);
+  tagged.insert(12, list + std::string(300000, 'i'));  // a tag chunk before the format
+  std::string cut = Wav(8000, 2, 1.0f);
+  cut.resize(cut.size() - 8000 * 2 * 2 / 2);  // half the samples the data chunk declares
+  std::string longOgg = OggPage(0, VorbisId(22050, 1));
+  for (int i = 1; i <= 2000; ++i) longOgg += OggPage(uint64_t(i) * 100, std::string(200, 'z'));
+  struct Case {
+    const char* file;
+    std::string content;
+    int rate, channels;
+    float seconds;
+  } cases[] = {
+      {"tagged.wav", tagged, 8000, 1, 0.25f},
+      {"cut.wav", cut, 8000, 2, 0.5f},
+      {"long.ogg", longOgg, 22050, 1, 200000.0f / 22050},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(WriteFileAtomic(dir.path() + "/" + c.file, c.content));
+    auto clip = AudioClip::Load(dir.path() + "/" + c.file);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->frequency(), c.rate);
+    EXPECT_EQ(clip->channels(), c.channels);
+    EXPECT_FLOAT_EQ(clip->length(), c.seconds);
+  }
+  // An Ogg stream of one page has no last page to tell its length.
+  ASSERT_TRUE(WriteFileAtomic(dir.path() + "/one.ogg", OggPage(0, VorbisId(22050, 1)) + std::string(100000, 'q')));
+  EXPECT_EQ(AudioClip::Load(dir.path() + "/one.ogg"), nullptr);
 }
 
 TEST_F(AudioTest, TheRecorderSeesEveryPlayWithItsSourceAndClip) {

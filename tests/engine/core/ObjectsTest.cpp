@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Engine.h"
 #include "engine/testing/Harness.h"
 
@@ -118,6 +120,63 @@ TEST(Activation, InactiveObjectsSleepUntilActivatedAndDisableOnDeactivation) {
   Destroy(root);
   h.Step();
   EXPECT_EQ(j, (Journal{"kid.OnDestroy"}));
+}
+
+// What an object answers about itself follows every change made to it or its ancestors, asked
+// before and after each change (the answers are kept between changes).
+TEST(Activation, ActiveInHierarchyFollowsFlagsAndParentsAsTheyChange) {
+  engine::testing::Harness h;
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b", a->transform());
+  GameObject* c = GameObject::Create("c", b->transform());
+  GameObject* other = GameObject::Create("other");
+  other->SetActive(false);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool b, c;
+  };
+  const Step steps[] = {
+      {"all active", [] {}, true, true},
+      {"the root off", [&] { a->SetActive(false); }, false, false},
+      {"the root on", [&] { a->SetActive(true); }, true, true},
+      {"the middle off", [&] { b->SetActive(false); }, false, false},
+      {"the leaf moved to the root", [&] { c->transform()->SetParent(a->transform()); }, false, true},
+      {"the leaf moved under an inactive object", [&] { c->transform()->SetParent(other->transform()); }, false, false},
+      {"that object on", [&] { other->SetActive(true); }, false, true},
+      {"the leaf on its own", [&] { c->transform()->SetParent(nullptr); }, false, true},
+      {"the middle on", [&] { b->SetActive(true); }, true, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    EXPECT_EQ(b->activeInHierarchy(), s.b);
+    EXPECT_EQ(c->activeInHierarchy(), s.c);
+  }
+  Destroy(other);
+  h.Step();
+  EXPECT_TRUE(c->activeInHierarchy()) << "an object that was its parent is gone";
+}
+
+// GetComponent sees components added and destroyed after it was last asked.
+TEST(Finds, GetComponentSeesComponentsAddedAndDestroyedSinceItWasAsked) {
+  struct Base : Component {};
+  struct Derived : Base {};
+  engine::testing::Harness h;
+  GameObject* go = GameObject::Create("go");
+  EXPECT_EQ(go->GetComponent<Base>(), nullptr);
+  Derived* d = go->AddComponent<Derived>();
+  EXPECT_EQ(go->GetComponent<Base>(), d) << "a component added after a lookup that found none";
+  EXPECT_EQ(go->GetComponent<Derived>(), d);
+  Base* b = go->AddComponent<Base>();
+  EXPECT_EQ(go->GetComponent<Base>(), d) << "still the first of the type";
+  Destroy(d);
+  EXPECT_EQ(go->GetComponent<Base>(), d) << "there until the end of the frame";
+  h.Step();
+  EXPECT_EQ(go->GetComponent<Base>(), b);
+  EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
+  Destroy(go);
+  h.Step();
 }
 
 TEST(Finds, ByNameTagTypeAndPath) {

@@ -22,9 +22,16 @@ struct Coverage {
   std::vector<uint8_t> alpha;
 };
 
+// The font's face opened afresh through SDL_ttf at a size (the game opens SDL_ttf only when a
+// glyph needs its shaping).
+TTF_Font* OpenThroughSdlTtf(const Font& font, int px) {
+  if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+  return TTF_OpenFontIndex(font.filePath().c_str(), px, font.faceIndex());
+}
+
 Coverage FreshCoverage(const Font& font, int px, char32_t c) {
   Coverage out;
-  TTF_Font* f = TTF_OpenFontIndex(font.filePath().c_str(), px, font.faceIndex());
+  TTF_Font* f = OpenThroughSdlTtf(font, px);
   if (!f) return out;
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   TTF_SetFontKerning(f, 0);
@@ -213,6 +220,7 @@ TEST_F(GlyphCacheTest, TheWorkersGlyphsAreTheMainThreads) {
   for (const Case& k : cases) {
     FontPtr font = Font::Get(k.face, k.bold);
     ASSERT_TRUE(font);
+    font->StartWorkerLane();
     DrainWorker();
     for (const std::u32string* set : {&k.chars, &k.shaped})
       for (char32_t c : *set) {
@@ -283,6 +291,26 @@ TEST_F(GlyphCacheTest, ABatchFillsTheAtlasInItsOrder) {
   }
 }
 
+// The vertical metrics labels lay lines out with are SDL_ttf's at the reference size, though
+// the font measures with a face of its own.
+TEST_F(GlyphCacheTest, VerticalMetricsAreSdlTtfs) {
+  for (FontFace face : {FontFace::JP, FontFace::KR, FontFace::SC, FontFace::TC})
+    for (bool bold : {false, true}) {
+      FontPtr font = Font::Get(face, bold);
+      ASSERT_TRUE(font);
+      SCOPED_TRACE(font->name());
+      TTF_Font* ref = OpenThroughSdlTtf(*font, 256);
+      ASSERT_TRUE(ref);
+      EXPECT_FLOAT_EQ(font->Ascent(256), static_cast<float>(TTF_FontAscent(ref)));
+      EXPECT_FLOAT_EQ(font->Descent(256), static_cast<float>(-TTF_FontDescent(ref)));
+      EXPECT_FLOAT_EQ(font->LineHeight(256), static_cast<float>(TTF_FontLineSkip(ref)));
+      EXPECT_FLOAT_EQ(font->LineHeight(40), static_cast<float>(TTF_FontLineSkip(ref)) / 256 * 40);
+      for (char32_t c : {U'A', U'語', U'한', U'〱', U'Ć', U'\U0001F600'})
+        EXPECT_EQ(font->HasGlyph(c), TTF_GlyphIsProvided32(ref, static_cast<Uint32>(c)) != 0) << unsigned(c);
+      TTF_CloseFont(ref);
+    }
+}
+
 // Advances read from the face's metrics table are those SDL_ttf measures at the reference size
 // without hinting, after the font rendered at other sizes too.
 TEST_F(GlyphCacheTest, AdvancesAreSdlTtfsUnhintedOnes) {
@@ -292,7 +320,7 @@ TEST_F(GlyphCacheTest, AdvancesAreSdlTtfsUnhintedOnes) {
       FontPtr font = Font::Get(face, bold);
       ASSERT_TRUE(font);
       (void)GlyphCache::Get(*font, 33, U'字');
-      TTF_Font* ref = TTF_OpenFontIndex(font->filePath().c_str(), 256, font->faceIndex());
+      TTF_Font* ref = OpenThroughSdlTtf(*font, 256);
       ASSERT_TRUE(ref);
       TTF_SetFontHinting(ref, TTF_HINTING_NONE);
       TTF_SetFontKerning(ref, 0);
