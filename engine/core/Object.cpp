@@ -5,7 +5,7 @@
 namespace engine {
 namespace {
 // Slots free for reuse, and the live objects (set up before anything runs, like the slots).
-constinit std::vector<uint32_t> freeSlots;
+VELMORA_VECTOR_CONSTINIT std::vector<uint32_t> freeSlots;
 constinit size_t live = 0;
 }  // namespace
 

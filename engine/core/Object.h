@@ -9,6 +9,16 @@
 #include <cstdint>
 #include <type_traits>
 #include <vector>
+#include <version>
+
+// A vector set up before any code runs: constinit where the standard library's vector can be
+// constant-initialised; the page's older library cannot say so, and its empty vector is all zeros
+// in the program's image all the same.
+#if defined(__cpp_lib_constexpr_vector) && __cpp_lib_constexpr_vector >= 201907L
+#define VELMORA_VECTOR_CONSTINIT constinit
+#else
+#define VELMORA_VECTOR_CONSTINIT
+#endif
 
 namespace engine {
 
@@ -61,7 +71,7 @@ class ObjectDB {
   };
   // Slot 0 is never used. Initialised before anything runs (and so destroyed after everything that
   // registers), and read inline by every handle.
-  static inline constinit std::vector<Slot> slots_;
+  static inline VELMORA_VECTOR_CONSTINIT std::vector<Slot> slots_;
 };
 
 /// A handle to an engine object that reads as empty once the object is destroyed.
