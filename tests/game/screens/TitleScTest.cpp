@@ -282,6 +282,7 @@ TEST_F(TitleScreen, TheRankingButtonShowsTheScoreLeaderboard) {
                {"ko", "최고 점수", "2023. 11. 14.", "닫기"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
+    h.reset();  // the last run's game ends (its cloud and its writers) before its files go
     std::filesystem::remove_all(dir.path());
     Launch(c.language);
     Leaderboard::ReportScore(4200, "Score");
