@@ -278,6 +278,39 @@ TEST_F(RenderTest, OffScreenPicturesAreHeldOnceHoweverTheyAreTurned) {
   EXPECT_GT(inside.g, 150) << "the flower's centre through SDL's copy";
 }
 
+// The first frame drawn in a new scene keeps the pictures it shows (those a kept object shows in
+// both scenes included) and lets the last scene's go; the next scene that shows them again
+// rasterises them again.
+TEST_F(RenderTest, ANewScenesFirstFrameReleasesWhatItDoesNotShow) {
+  // Three sprites of one file: 320, 160 and 80 units across.
+  auto big = Sprite::Load("engine/flower.svg"), small = Sprite::Load("engine/flower.svg", 2),
+       tiny = Sprite::Load("engine/flower.svg", 4);
+  ASSERT_TRUE(big && small && tiny);
+  SceneManager::Register("Garden", [big, small] {
+    Place("Big", big, {0, 300, 0});
+    Place("Small", small, {0, -300, 0});
+  });
+  SceneManager::Register("Yard", [small] { Place("Small", small, {0, -300, 0}); });
+  h.Load("Garden");
+  DontDestroyOnLoad(Place("Kept", tiny, {300, 0, 0})->gameObject());
+  renderer->drawEveryFrame = true;
+  h.Step(2);
+  auto heldOnce = [](int side) {
+    std::vector<uint32_t> texels(size_t(side) * size_t(side), 0);
+    return SoftPicture(texels.data(), side, side, side).bytes();
+  };
+  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(160) + heldOnce(80));
+  const long long rasterised = renderer->stats().spriteRasterisations;
+  SceneManager::LoadScene("Yard");
+  h.Step(2);  // the load comes at the end of the first
+  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(160) + heldOnce(80)) << "the big flower went with its scene";
+  EXPECT_EQ(renderer->stats().spriteRasterisations, rasterised) << "what the new scene shows stayed";
+  SceneManager::LoadScene("Garden");
+  h.Step(2);
+  EXPECT_EQ(renderer->stats().spriteRasterisations, rasterised + 1) << "the big flower, rasterised again";
+  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(160) + heldOnce(80));
+}
+
 TEST_F(RenderTest, SpriteAnimationKeys) {
   auto* r = Place("S", nullptr, {0, 0, 0});
   EXPECT_TRUE(r->SetAnimatedFloat("color.a", 0.25f));
