@@ -32,11 +32,11 @@ std::vector<RenderSystem*>& alive() {
   static std::vector<RenderSystem*> list;
   return list;
 }
-// What the texture cache may hold: about what the busiest scene shows at once (a duel's frame
-// draws about 32 MB of pictures, each held once; a picture of the whole screen is 8 MB). Past it,
-// the pictures not drawn the longest go as new ones come (Impl::Evict); the first frame drawn in a
-// new scene drops every picture it did not draw (the last scene's).
-constexpr size_t kTextureBudget = 48u << 20;
+// What the texture cache may hold beyond what the last frames drew: about what a busy scene shows
+// (a duel's frame draws about 32 MB of pictures, each held once; a picture of the whole screen is
+// 8 MB). Past it, the pictures not drawn the longest go as new ones come (Impl::Evict); the first
+// frame drawn in a new scene drops every picture it did not draw (the last scene's).
+constexpr size_t kTextureBudget = 64u << 20;
 // Off-screen quads of at least this many output pixels are drawn on several threads, at most this
 // many.
 constexpr float kSplitArea = 16384;
