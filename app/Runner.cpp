@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -462,6 +463,13 @@ class Session {
 
 int Run(const RunOptions& o) {
   using namespace engine;
+#if defined(M_MMAP_THRESHOLD)
+  // Pictures (up to 8 MB each) come and go as scenes change: they are mapped and unmapped on their
+  // own, so that memory they leave goes back to the system rather than staying in the heap,
+  // scattered between smaller blocks (glibc otherwise raises the threshold to the largest block
+  // freed).
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
   Log::SetConsoleLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
   UseInstalledAssets();
   std::vector<InputStep> steps;

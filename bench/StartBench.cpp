@@ -12,7 +12,9 @@
 // exit:
 // - the bare cost: bench_bare --headless (SDL's video off-screen, a software renderer, the font
 //   found and opened, one string drawn);
-// - the game: velmora --headless --data-dir DIR --frames 1, in a fresh data directory.
+// - the game: velmora --headless --data-dir DIR --frames 1, in a fresh data directory (a first
+//   start: the settings, the log and the cloud's database are made), then again in the same one
+//   (a later start).
 // Prints every round and the medians.
 //
 //   bench_start [--headless] [--game PATH] [ROUNDS]     (default 5 rounds, the built velmora)
@@ -119,20 +121,22 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   const std::string dir = tmpl;
   std::ofstream(dir + "/title.txt") << "wait-scene TitleScene\nwait 2\n";
-  std::vector<double> bareMs, first, title;
+  std::vector<double> bareMs, first, title, again;
   for (int i = 0; i < rounds; ++i) {
     const std::string data = dir + "/data" + std::to_string(i);
     if (headless) {
       auto b = Spawn({bare, "--headless"}, {});
       auto g = Spawn({game, "--headless", "--data-dir", data, "--frames", "1"}, {});
-      if (!Succeeded(b) || !Succeeded(g)) {
+      auto h = Spawn({game, "--headless", "--data-dir", data, "--frames", "1"}, {});
+      if (!Succeeded(b) || !Succeeded(g) || !Succeeded(h)) {
         std::fprintf(stderr, "bench_start: a run failed\n");
         return 1;
       }
       bareMs.push_back(Ms(b.spawned, b.exited));
       first.push_back(Ms(g.spawned, g.exited));
-      std::printf("round %d: bare %.1f ms; game (one frame, whole process) %.1f ms\n", i + 1, bareMs.back(),
-                  first.back());
+      again.push_back(Ms(h.spawned, h.exited));
+      std::printf("round %d: bare %.1f ms; game (one frame, whole process): first start %.1f ms, later start %.1f ms\n",
+                  i + 1, bareMs.back(), first.back(), again.back());
       continue;
     }
     auto b = Spawn({bare, "--window"}, {"bare: string presented"});
@@ -150,7 +154,8 @@ int main(int argc, char** argv) {
   }
   double mb = Median(bareMs), mf = Median(first);
   if (headless)
-    std::printf("median: bare %.1f ms; game %.1f ms (%.2f x bare)\n", mb, mf, mf / mb);
+    std::printf("median: bare %.1f ms; game: first start %.1f ms (%.2f x bare), later start %.1f ms (%.2f x bare)\n",
+                mb, mf, mf / mb, Median(again), Median(again) / mb);
   else
     std::printf(
         "median: bare %.1f ms; first presented frame %.1f ms (%.2f x bare); title presented %.1f ms (after the "

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GlyphCache.h"
+#include "engine/ui/GlyphWorker.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -69,7 +71,13 @@ int Measure(int language) {
   rt->sizeDelta = {960, 540};
   rt->anchoredPosition = {0, -600};
   auto* label = go->AddComponent<Text>();
-  label->font = Font::ForLanguage(language);  // opened at start, as the game does
+  // The font opened and its glyph worker's face too, as the title's labels leave them before the
+  // first story page.
+  label->font = Font::ForLanguage(language);
+  label->font->StartWorkerLane();
+  std::promise<void> workerReady;
+  GlyphWorker::Post([&] { workerReady.set_value(); });
+  workerReady.get_future().wait();
   label->fontSize = 46;
   h.Step();
   renderer.DrawFrame();  // the empty frame: the renderer's own first-frame work

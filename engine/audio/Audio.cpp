@@ -20,13 +20,24 @@ bool mutedAll = false;
 
 // SDL2_mixer, opened when the window first asks for sound: a headless run never maps it or the
 // decoders it brings.
-#define MIXER_FUNCTIONS(X)                                                                                             \
-  X(AllocateChannels, Mix_AllocateChannels)                                                                            \
-  X(CloseAudio, Mix_CloseAudio)                                                                                        \
-  X(FreeChunk, Mix_FreeChunk) X(GetChunk, Mix_GetChunk) X(HaltChannel, Mix_HaltChannel) X(Init, Mix_Init)              \
-      X(LoadWAV, Mix_LoadWAV) X(OpenAudio, Mix_OpenAudio) X(Pause, Mix_Pause) X(PlayChannel, Mix_PlayChannel)          \
-          X(Playing, Mix_Playing) X(QuerySpec, Mix_QuerySpec) X(QuickLoadRaw, Mix_QuickLoad_RAW) X(Resume, Mix_Resume) \
-              X(Volume, Mix_Volume)
+// clang-format off
+#define MIXER_FUNCTIONS(X) \
+  X(AllocateChannels, Mix_AllocateChannels) \
+  X(CloseAudio, Mix_CloseAudio) \
+  X(FreeChunk, Mix_FreeChunk) \
+  X(GetChunk, Mix_GetChunk) \
+  X(HaltChannel, Mix_HaltChannel) \
+  X(Init, Mix_Init) \
+  X(LoadWAV, Mix_LoadWAV) \
+  X(OpenAudio, Mix_OpenAudio) \
+  X(Pause, Mix_Pause) \
+  X(PlayChannel, Mix_PlayChannel) \
+  X(Playing, Mix_Playing) \
+  X(QuerySpec, Mix_QuerySpec) \
+  X(QuickLoadRaw, Mix_QuickLoad_RAW) \
+  X(Resume, Mix_Resume) \
+  X(Volume, Mix_Volume)
+// clang-format on
 VELMORA_LIBRARY_API(MixerApi, MIXER_FUNCTIONS)
 // The mixer once opened (UseMixer opens it before any backend calls it).
 const MixerApi* mix = nullptr;

@@ -1,26 +1,37 @@
 #include "engine/core/Object.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
 namespace {
-// Slots free for reuse, and the live objects (set up before anything runs, like the slots).
-VELMORA_VECTOR_CONSTINIT std::vector<uint32_t> freeSlots;
-constinit size_t live = 0;
+// Slots free for reuse (a plain vector: only Register and Unregister use it), and the live objects.
+std::vector<uint32_t>& FreeSlots() {
+  static auto* free = new std::vector<uint32_t>;  // never freed, like the slots
+  return *free;
+}
+size_t live = 0;
 }  // namespace
 
 Object::Object() : id_(ObjectDB::Register(this)) {}
 Object::~Object() { ObjectDB::Unregister(id_); }
 
 ObjectId ObjectDB::Register(Object* object) {
-  if (slots_.empty()) slots_.push_back({});  // slot 0
   uint32_t index;
-  if (!freeSlots.empty()) {
-    index = freeSlots.back();
-    freeSlots.pop_back();
+  if (!FreeSlots().empty()) {
+    index = FreeSlots().back();
+    FreeSlots().pop_back();
   } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.push_back({});
+    if (slotCount_ + 1 >= slotCapacity_) {
+      const uint32_t capacity = slotCapacity_ ? slotCapacity_ * 2 : 1024;
+      auto* grown = new Slot[capacity];
+      if (slots_) std::copy(slots_, slots_ + slotCount_, grown);
+      delete[] slots_;
+      slots_ = grown, slotCapacity_ = capacity;
+    }
+    if (slotCount_ == 0) slotCount_ = 1;  // slot 0 is never used
+    index = slotCount_++;
+    slots_[index] = {};
   }
   slots_[index].object = object;
   ++live;
@@ -28,13 +39,13 @@ ObjectId ObjectDB::Register(Object* object) {
 }
 
 void ObjectDB::Unregister(ObjectId id) {
-  if (id.index == 0 || id.index >= slots_.size()) return;
+  if (id.index == 0 || id.index >= slotCount_) return;
   Slot& s = slots_[id.index];
   if (s.generation != id.generation) return;
   s.object = nullptr;
   ++s.generation;
   if (s.generation == 0) s.generation = 1;
-  freeSlots.push_back(id.index);
+  FreeSlots().push_back(id.index);
   --live;
 }
 

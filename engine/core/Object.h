@@ -8,17 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <vector>
-#include <version>
-
-// A vector set up before any code runs: constinit where the standard library's vector can be
-// constant-initialised; the page's older library cannot say so, and its empty vector is all zeros
-// in the program's image all the same.
-#if defined(__cpp_lib_constexpr_vector) && __cpp_lib_constexpr_vector >= 201907L
-#define VELMORA_VECTOR_CONSTINIT constinit
-#else
-#define VELMORA_VECTOR_CONSTINIT
-#endif
 
 namespace engine {
 
@@ -54,7 +43,7 @@ class ObjectDB {
  public:
   /// The live object of that id, or null when it has been destroyed.
   [[nodiscard]] static Object* Resolve(ObjectId id) {
-    if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+    if (id.index == 0 || id.index >= slotCount_) return nullptr;
     const Slot& s = slots_[id.index];
     return s.generation == id.generation ? s.object : nullptr;
   }
@@ -69,9 +58,11 @@ class ObjectDB {
     Object* object = nullptr;
     uint32_t generation = 1;
   };
-  // Slot 0 is never used. Initialised before anything runs (and so destroyed after everything that
-  // registers), and read inline by every handle.
-  static inline VELMORA_VECTOR_CONSTINIT std::vector<Slot> slots_;
+  // The slots (slot 0 is never used), read inline by every handle. Plain values set before anything
+  // runs, and never freed, so that objects registering or leaving at any moment of the process (its
+  // static set-up and tear-down included) find the table.
+  static inline Slot* slots_ = nullptr;
+  static inline uint32_t slotCount_ = 0, slotCapacity_ = 0;
 };
 
 /// A handle to an engine object that reads as empty once the object is destroyed.

@@ -140,7 +140,7 @@ void ParticleSystem::Draw(RenderContext& ctx) {
                     std::max(overLifetime.startSizeFactor, overLifetime.endSizeFactor);
     float px = maxSize * base.scaleX();
     region = ctx.SpriteTexture(*sprite, px, px * aspect);
-    if (!region.texture) return;
+    if (!region.drawable()) return;
   }
   Color tint = Color::white();
   if (auto mat = sharedMaterial()) tint = mat->color;

@@ -33,8 +33,11 @@ struct TextureRegion {
   SDL_Texture* texture = nullptr;
   int texWidth = 0, texHeight = 0;
   SDL_Rect src{0, 0, 0, 0};
-  /// Off-screen: the same picture prepared for the quad blitter (null otherwise).
+  /// Off-screen: the picture as the quad blitter reads it (null otherwise). Off-screen a
+  /// sprite's picture is held this way alone: texture is null until a path needs SDL's copy.
   const SoftPicture* picture = nullptr;
+  /// Whether there is a picture to draw.
+  [[nodiscard]] bool drawable() const { return texture || picture; }
 };
 
 /// A vertex in output pixels (y down) with a colour and texture pixel coordinates.
@@ -61,7 +64,7 @@ class RenderContext {
   [[nodiscard]] Affine2D LocalToOutput(const Transform* t) const;
   /// The texture of a sprite drawn at about that many output pixels (vector art is rasterised at
   /// that size, or while its drawn size changes from frame to frame at a nearby size it already
-  /// has, and cached). texture is null when the sprite cannot be drawn.
+  /// has, and cached). Not drawable() when the sprite cannot be drawn.
   [[nodiscard]] TextureRegion SpriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight);
   /// The texture of a glyph atlas page (null when missing): the page's top rows, as many as height
   /// (the rows in use; texel coordinates are the page's).
@@ -74,7 +77,8 @@ class RenderContext {
   /// Draws triangles (indices into verts, three per triangle); axis-aligned rectangles of one
   /// colour made of two triangles are blitted (laid on whole pixels when within a pixel of their
   /// texels' size, as DrawQuad does), the rest goes through the triangle rasteriser.
-  /// picture: the texture as the off-screen quad blitter reads it, if it has one.
+  /// picture: the texture as the off-screen quad blitter reads it, if it has one (texture may then
+  /// be null: SDL's copy is made when a triangle needs it). Neither: plain colours.
   void DrawTriangles(SDL_Texture* texture, int texWidth, int texHeight, const std::vector<DrawVertex>& verts,
                      const std::vector<int>& indices, const SoftPicture* picture = nullptr);
   /// Fills the rectangle (output pixels) with an opaque colour before anything else is drawn,

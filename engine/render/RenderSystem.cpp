@@ -39,7 +39,11 @@ std::vector<RenderSystem*>& alive() {
   static std::vector<RenderSystem*> list;
   return list;
 }
-constexpr size_t kTextureBudget = 256u << 20;
+// What the texture cache may hold beyond what the last frames drew: about what a busy scene shows
+// (a duel's frame draws about 32 MB of pictures, each held once; a picture of the whole screen is
+// 8 MB). Past it, the pictures not drawn the longest go as new ones come (Impl::Evict); the first
+// frame drawn in a new scene drops every picture it did not draw (the last scene's).
+constexpr size_t kTextureBudget = 64u << 20;
 // Off-screen quads of at least this many output pixels are drawn on several threads, at most this
 // many.
 constexpr float kSplitArea = 16384;
@@ -76,6 +80,8 @@ struct SpriteSizes {
   std::vector<Vector2> now, before;
 };
 struct TexEntry {
+  /// SDL's copy of the picture; off-screen made only for what the quad blitter does not draw
+  /// (sheared quads, textured meshes), from the sprite's art again.
   SDL_Texture* texture = nullptr;
   int w = 0, h = 0;
   long long lastFrame = 0;
@@ -83,6 +89,8 @@ struct TexEntry {
   uint64_t version = 0;
   /// Off-screen: the picture as the quad blitter reads it.
   std::unique_ptr<SoftPicture> picture;
+  /// The sprite whose art it is (0 for images made in code).
+  uint64_t sprite = 0;
 };
 struct PageTexture {
   SDL_Texture* texture = nullptr;
@@ -92,19 +100,15 @@ struct PageTexture {
 // A glyph page's texture holds its rows in use rounded up to this step.
 constexpr int kGlyphPageRowStep = 32;
 
-// Off-screen, pictures are kept as ARGB textures, the format of the output (SDL blits them
-// unconverted), and prepared for the quad blitter as well.
-SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, std::unique_ptr<SoftPicture>* picture) {
+// A picture's SDL texture: off-screen an ARGB texture, the format of the output (SDL blits it
+// unconverted).
+SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, bool offscreen) {
   SDL_Texture* t = nullptr;
-  if (picture) {
+  if (offscreen) {
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     if (argb) {
       t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, argb->w, argb->h);
-      if (t) {
-        SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
-        *picture = std::make_unique<SoftPicture>(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h,
-                                                 argb->pitch / 4);
-      }
+      if (t) SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
       SDL_FreeSurface(argb);
     }
   }
@@ -114,6 +118,39 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, std::unique_ptr<SoftPi
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   }
   return t;
+}
+
+// Off-screen, a picture is held once, as the quad blitter reads it. A surface the picture may
+// keep (`scratch`, the caller's to drop otherwise) is turned into it in place: no second copy of
+// a picture, which may be 20 MB, is made even for a moment.
+std::unique_ptr<SoftPicture> MakePicture(SDL_Surface*& s, bool scratch) {
+  if (scratch && s->format->format == SDL_PIXELFORMAT_RGBA32 && s->pitch == s->w * 4) {
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+      for (int x = 0; x < s->w; ++x) std::swap(row[size_t(x) * 4], row[size_t(x) * 4 + 2]);  // R, G, B, A to B, G, R, A
+    }
+    // The same bytes, now read as ARGB.
+    SDL_Surface* argb =
+        SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (argb) {
+      SDL_Surface* owner = s;
+      s = nullptr;  // the picture keeps it
+      return std::make_unique<SoftPicture>(std::shared_ptr<SDL_Surface>(argb, [owner](SDL_Surface* view) {
+        SDL_FreeSurface(view);
+        SDL_FreeSurface(owner);
+      }));
+    }
+    for (int y = 0; y < s->h; ++y) {  // back as it was
+      auto* row = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+      for (int x = 0; x < s->w; ++x) std::swap(row[size_t(x) * 4], row[size_t(x) * 4 + 2]);
+    }
+  }
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return nullptr;
+  auto picture =
+      std::make_unique<SoftPicture>(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
+  SDL_FreeSurface(argb);
+  return picture;
 }
 }  // namespace
 
@@ -214,7 +251,7 @@ struct RenderSystem::Impl {
     for (Rasteriser::Done& d : rasteriser->TakeDone()) {
       ++stats.spriteRasterisations;
       if (!textures.contains(d.key)) {
-        if (d.surface && Make(d.key, d.surface, frame)) {
+        if (d.surface && Make(d.key, d.surface, frame, d.key.id, true)) {
           auto& keys = variants[d.key.id].keys;
           if (std::find(keys.begin(), keys.end(), d.key) == keys.end()) keys.push_back(d.key);
         }
@@ -259,37 +296,68 @@ struct RenderSystem::Impl {
     variants.clear();
     bytes = 0;
   }
-  void Evict(long long frame) {
-    if (bytes <= kTextureBudget) return;
+  /// The scene of the last frame drawn, and whether the frame being drawn is a new scene's first.
+  int scene = 0;
+  bool newScene = false;
+  // Makes room for `coming` more bytes: while over the budget, the pictures drawn the longest ago
+  // go, but none drawn in this frame or the two before (a large scene whose frames draw more than
+  // the budget keeps them rather than rasterise them again each frame), or, in a new scene's first
+  // frame, none drawn in it so far. `all`: every picture not drawn in this frame goes.
+  void Evict(long long frame, size_t coming, bool all = false) {
+    if (!all && bytes + coming <= kTextureBudget) return;
+    const size_t goal = all ? 0 : kTextureBudget * 3 / 4;
+    const long long keepFrom = all || newScene ? frame : frame - 2;
     std::vector<std::pair<long long, Key>> old;
     for (auto& [k, e] : textures)
-      if (e.lastFrame < frame) old.emplace_back(e.lastFrame, k);
+      if (e.lastFrame < keepFrom) old.emplace_back(e.lastFrame, k);
     std::sort(old.begin(), old.end(), [](auto& x, auto& y) { return x.first < y.first; });
     for (auto& [f, k] : old) {
-      if (bytes <= kTextureBudget * 3 / 4) break;
+      if (bytes + coming <= goal) break;
       auto it = textures.find(k);
       bytes -= it->second.bytes;
-      SDL_DestroyTexture(it->second.texture);
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       textures.erase(it);
       auto v = variants.find(k.id);
       if (v != variants.end()) std::erase(v->second.keys, k);
     }
   }
   TexEntry* Insert(const Key& k, SDL_Texture* t, int w, int h, long long frame,
-                   std::unique_ptr<SoftPicture> picture = nullptr) {
-    if (!t) return nullptr;
+                   std::unique_ptr<SoftPicture> picture = nullptr, uint64_t sprite = 0) {
+    if (!t && !picture) return nullptr;
+    // Room is made at once: a scene's first frame does not hold the last scene's pictures beside
+    // its own.
+    const size_t size = (t ? size_t(w) * size_t(h) * 4 : 0) + (picture ? picture->bytes() : 0);
+    Evict(frame, size);
     TexEntry& e = textures[k];
-    e.texture = t, e.w = w, e.h = h, e.lastFrame = frame, e.bytes = size_t(w) * size_t(h) * 4;
-    if (picture) e.bytes += picture->bytes();
+    e.texture = t, e.w = w, e.h = h, e.lastFrame = frame, e.bytes = size;
     e.picture = std::move(picture);
+    e.sprite = sprite;
     bytes += e.bytes;
     return &e;
   }
-  // A picture's texture, prepared for the quad blitter too when drawing off-screen.
-  TexEntry* Make(const Key& k, SDL_Surface* s, long long frame) {
-    std::unique_ptr<SoftPicture> picture;
-    SDL_Texture* t = MakeTexture(renderer, s, target ? &picture : nullptr);
-    return Insert(k, t, s->w, s->h, frame, std::move(picture));
+  // A sprite's picture: in a window SDL's texture; off-screen the quad blitter's picture alone
+  // (made in place from a scratch surface, which is left in ARGB).
+  TexEntry* Make(const Key& k, SDL_Surface*& s, long long frame, uint64_t sprite, bool scratch = false) {
+    const int w = s->w, h = s->h;
+    if (target) return Insert(k, nullptr, w, h, frame, MakePicture(s, scratch), sprite);
+    return Insert(k, MakeTexture(renderer, s, false), s->w, s->h, frame, nullptr, sprite);
+  }
+  // Off-screen: SDL's texture of a picture, made on first need from the sprite's art (rasterised
+  // again at the picture's size: the same texels) and kept with the picture.
+  SDL_Texture* SdlTexture(const SoftPicture* picture) {
+    if (!picture) return nullptr;
+    for (auto& [k, e] : textures) {
+      if (e.picture.get() != picture) continue;
+      if (e.texture) return e.texture;
+      const bool vector = k.w > 0;  // bitmaps are keyed by their file alone
+      SDL_Surface* s = vector ? SpriteAssets::RasteriseSvg(e.sprite, e.w, e.h) : SpriteAssets::Bitmap(e.sprite);
+      if (!s) return nullptr;
+      e.texture = MakeTexture(renderer, s, true);
+      if (vector) SDL_FreeSurface(s);
+      if (e.texture) e.bytes += size_t(e.w) * size_t(e.h) * 4, bytes += size_t(e.w) * size_t(e.h) * 4;
+      return e.texture;
+    }
+    return nullptr;
   }
   // Bytes of the pictures and of the glyph pages' textures.
   [[nodiscard]] size_t Bytes() const {
@@ -388,7 +456,7 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
     if (!bmp) return out;
     Key k{fid, 0, 0};
     auto it = impl_.textures.find(k);
-    TexEntry* e = it == impl_.textures.end() ? impl_.Make(k, bmp, frame_) : &it->second;
+    TexEntry* e = it == impl_.textures.end() ? impl_.Make(k, bmp, frame_, sprite.uid()) : &it->second;
     if (!e) return out;
     e->lastFrame = frame_;
     const Rect& r = sprite.rect();
@@ -458,12 +526,12 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
       impl_.textures[k] = TexEntry{nullptr, k.w, k.h, frame_, 0, 0, nullptr};
       return out;
     }
-    e = impl_.Make(k, s, frame_);
-    SDL_FreeSurface(s);
+    e = impl_.Make(k, s, frame_, sprite.uid(), true);
+    if (s) SDL_FreeSurface(s);  // unless the picture kept it
     if (!e) return out;
   }
   e->lastFrame = frame_;
-  if (!e->texture) return out;
+  if (!e->texture && !e->picture) return out;
   out = {e->texture, e->w, e->h, {0, 0, e->w, e->h}, e->picture.get()};
   return out;
 }
@@ -533,7 +601,7 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
   if (std::abs(angle) < 1e-3) angle = 0;
   Vector2 centre = (tr + bl) * 0.5f;
   SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-  if (!region.texture) {
+  if (!region.drawable()) {
     Settle();
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
@@ -559,9 +627,11 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
     return;
   }
   Settle();
-  SDL_SetTextureColorMod(region.texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(region.texture, c.a);
-  SDL_RenderCopyExF(sdl, region.texture, &region.src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_Texture* texture = region.texture ? region.texture : impl_.SdlTexture(region.picture);
+  if (!texture) return;
+  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(texture, c.a);
+  SDL_RenderCopyExF(sdl, texture, &region.src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
   CountDraw();
 }
 
@@ -672,7 +742,58 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
   const int nv = static_cast<int>(verts.size());
   float iw = texWidth > 0 ? 1.0f / float(texWidth) : 0, ih = texHeight > 0 ? 1.0f / float(texHeight) : 0;
   auto valid = [nv](int i) { return i >= 0 && i < nv; };
+  // Off-screen, two triangles of one colour that lay a rectangle of the picture's texels on the
+  // output as a parallelogram that is not upright (a rotated or sheared picture) are drawn by the
+  // quad blitter, as DrawQuad draws a rotated picture: SDL's textured triangles read past such a
+  // texture's pixels.
+  auto blitParallelogram = [&](int at) {
+    if (!picture || !impl_.target) return false;
+    const DrawVertex* corner[4] = {};  // by texel corner: (u0, v0), (u1, v0), (u0, v1), (u1, v1)
+    int inTriangle[2] = {0, 0};        // the corners each triangle uses, as bits
+    float u0 = verts[size_t(indices[size_t(at)])].u, u1 = u0, v0 = verts[size_t(indices[size_t(at)])].v, v1 = v0;
+    for (int j = 0; j < 6; ++j) {
+      const DrawVertex& p = verts[size_t(indices[size_t(at + j)])];
+      u0 = std::min(u0, p.u), u1 = std::max(u1, p.u), v0 = std::min(v0, p.v), v1 = std::max(v1, p.v);
+    }
+    constexpr float kEps = 1e-3f;
+    if (u1 - u0 < kEps || v1 - v0 < kEps) return false;
+    const SDL_Color& colour = verts[size_t(indices[size_t(at)])].color;
+    for (int j = 0; j < 6; ++j) {
+      const DrawVertex& p = verts[size_t(indices[size_t(at + j)])];
+      if (p.color.r != colour.r || p.color.g != colour.g || p.color.b != colour.b || p.color.a != colour.a)
+        return false;
+      const bool atU0 = std::abs(p.u - u0) < kEps, atU1 = std::abs(p.u - u1) < kEps;
+      const bool atV0 = std::abs(p.v - v0) < kEps, atV1 = std::abs(p.v - v1) < kEps;
+      if (!(atU0 || atU1) || !(atV0 || atV1)) return false;
+      const int c = (atU1 ? 1 : 0) | (atV1 ? 2 : 0);
+      if (corner[c] && (std::abs(corner[c]->x - p.x) > kEps || std::abs(corner[c]->y - p.y) > kEps)) return false;
+      corner[c] = &p;
+      inTriangle[j / 3] |= 1 << c;
+    }
+    // Each triangle leaves out one corner, and the two leave out opposite ones.
+    const int left0 = 15 & ~inTriangle[0], left1 = 15 & ~inTriangle[1];
+    if (!((left0 == 1 && left1 == 8) || (left0 == 8 && left1 == 1) || (left0 == 2 && left1 == 4) ||
+          (left0 == 4 && left1 == 2)))
+      return false;
+    const Vector2 p00{corner[0]->x, corner[0]->y}, p10{corner[1]->x, corner[1]->y}, p01{corner[2]->x, corner[2]->y},
+        p11{corner[3]->x, corner[3]->y};
+    const Vector2 gap = p10 + p01 - p00 - p11;
+    if (std::abs(gap.x) > 0.01f || std::abs(gap.y) > 0.01f) return false;                // not a parallelogram
+    if (std::abs(p10.y - p00.y) < kEps && std::abs(p01.x - p00.x) < kEps) return false;  // upright: laid below
+    const SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)),
+                       static_cast<int>(std::lround(u1 - u0)), static_cast<int>(std::lround(v1 - v0))};
+    if (std::abs(float(src.x) - u0) > kEps || std::abs(float(src.y) - v0) > kEps ||
+        std::abs(float(src.x + src.w) - u1) > kEps || std::abs(float(src.y + src.h) - v1) > kEps)
+      return false;  // not whole texels
+    FlushBatch(texture, texWidth, texHeight);
+    if (colour.a > 0) SoftBlit(*picture, src, p00, p10 - p00, p01 - p00, colour, false, false);
+    return true;
+  };
   for (int i = 0; i + 2 < n;) {
+    if (i + 5 < n && std::all_of(indices.begin() + i, indices.begin() + i + 6, valid) && blitParallelogram(i)) {
+      i += 6;
+      continue;
+    }
     // Two triangles covering an axis-aligned rectangle in one colour: blit it.
     if (i + 5 < n) {
       const DrawVertex* q[6];
@@ -717,7 +838,7 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
           FlushBatch(texture, texWidth, texHeight);
           if (c.a > 0) {
             SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-            if (!texture) {
+            if (!texture && !picture) {
               SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
               SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
               SDL_RenderFillRectF(sdl, &dst);
@@ -732,7 +853,7 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
                   SoftBlit(*picture, src, {dst.x, dst.y}, {dst.w, 0}, {0, dst.h}, c, (flip & SDL_FLIP_HORIZONTAL) != 0,
                            (flip & SDL_FLIP_VERTICAL) != 0)) {
                 // drawn by the quad blitter
-              } else if (src.w > 0 && src.h > 0) {
+              } else if (src.w > 0 && src.h > 0 && (texture || (texture = impl_.SdlTexture(picture)))) {
                 SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(texture, c.a);
                 SDL_RenderCopyExF(sdl, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -744,6 +865,11 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
           continue;
         }
       }
+    }
+    // A textured triangle goes through SDL's geometry, which needs SDL's texture of the picture.
+    if (!texture && picture && !(texture = impl_.SdlTexture(picture))) {
+      i += 3;
+      continue;
     }
     for (int j = 0; j < 3; ++j) {
       int idx = indices[size_t(i + j)];
@@ -1016,6 +1142,9 @@ void DrawUiTree(RenderContext& ctx, Transform* t, Canvas* drawing, float alpha, 
 void RenderSystem::DrawFrame() {
   if (!renderer_) return;
   const Uint64 started = SDL_GetPerformanceCounter();
+  const int scene = SceneManager::GetActiveScene().handle;
+  impl_->newScene = scene != impl_->scene;
+  impl_->scene = scene;
   stats_.drawCalls = 0;
   impl_->TakeRasterised(stats_.framesDrawn + 1, stats_);
   // A window's surface is made anew when the window changes size.
@@ -1090,7 +1219,9 @@ void RenderSystem::DrawFrame() {
   }
   stats_.meshRebuilds += rebuilds;
   SDL_RenderSetClipRect(renderer_, nullptr);
-  impl_->Evict(stats_.framesDrawn + 1);
+  // The first frame of a new scene keeps only what it drew.
+  impl_->Evict(stats_.framesDrawn + 1, 0, impl_->newScene);
+  impl_->newScene = false;
   stats_.textureBytes = impl_->Bytes();
   stats_.spriteRasterisationsPending = impl_->rasteriser ? impl_->rasteriser->pending() : 0;
   ++stats_.framesDrawn;

@@ -53,8 +53,8 @@ struct RenderStats {
   int drawCalls = 0;
   /// Seconds the last drawn frame took to draw (wall clock; for the frame reports).
   double lastDrawSeconds = 0;
-  /// Bytes the texture cache holds after the last drawn frame: pictures (with the quad blitter's
-  /// copies off-screen) and the glyph pages' textures.
+  /// Bytes the texture cache holds after the last drawn frame: pictures (off-screen the quad
+  /// blitter's, and SDL's copies of the few drawn through SDL) and the glyph pages' textures.
   size_t textureBytes = 0;
 };
 

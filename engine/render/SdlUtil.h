@@ -12,10 +12,16 @@ namespace engine::sdl {
 
 // SDL2_image (the vector art's rasteriser, the pictures' decoders and encoders), opened with the
 // first picture decoded or made: a run that draws nothing never maps it or its codecs.
-#define SDL_IMAGE_FUNCTIONS(X)                                                               \
-  X(Load, IMG_Load_RW)                                                                       \
-  X(LoadSvg, IMG_LoadSVG_RW) X(LoadSizedSvg, IMG_LoadSizedSVG_RW) X(LoadPng, IMG_LoadPNG_RW) \
-      X(LoadJpg, IMG_LoadJPG_RW) X(SavePng, IMG_SavePNG_RW) X(SaveJpg, IMG_SaveJPG_RW)
+// clang-format off
+#define SDL_IMAGE_FUNCTIONS(X) \
+  X(Load, IMG_Load_RW) \
+  X(LoadSvg, IMG_LoadSVG_RW) \
+  X(LoadSizedSvg, IMG_LoadSizedSVG_RW) \
+  X(LoadPng, IMG_LoadPNG_RW) \
+  X(LoadJpg, IMG_LoadJPG_RW) \
+  X(SavePng, IMG_SavePNG_RW) \
+  X(SaveJpg, IMG_SaveJPG_RW)
+// clang-format on
 VELMORA_LIBRARY_API(ImageApi, SDL_IMAGE_FUNCTIONS)
 /// SDL2_image's functions; null (logged once) when the library cannot be loaded.
 [[nodiscard]] const ImageApi* Image();

@@ -378,8 +378,22 @@ SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
     w_ = h_ = 0;
     return;
   }
-  bw_ = (w_ + kBlock - 1) / kBlock, bh_ = (h_ + kBlock - 1) / kBlock;
   texels_.resize(size_t(w_) * size_t(h_));
+  Build(argb, pitch, texels_.data());
+}
+
+SoftPicture::SoftPicture(std::shared_ptr<SDL_Surface> argb) {
+  if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888 || argb->pitch != argb->w * 4 || argb->w <= 0 ||
+      argb->h <= 0)
+    return;
+  w_ = argb->w, h_ = argb->h;
+  surface_ = std::move(argb);
+  auto* texels = static_cast<uint32_t*>(surface_->pixels);
+  Build(texels, w_, texels);
+}
+
+void SoftPicture::Build(const uint32_t* argb, int pitch, uint32_t* texels) {
+  bw_ = (w_ + kBlock - 1) / kBlock, bh_ = (h_ + kBlock - 1) / kBlock;
   std::vector<uint8_t> inked(size_t(bw_) * size_t(bh_), 0), seeThrough(inked.size(), 0), varied(inked.size(), 0);
   flat_.assign(inked.size(), 0);
   for (int y = 0; y < h_; ++y) {
@@ -393,7 +407,7 @@ SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
   }
   for (int y = 0; y < h_; ++y) {
     const uint32_t* in = argb + size_t(y) * size_t(pitch);
-    uint32_t* out = texels_.data() + size_t(y) * size_t(w_);
+    uint32_t* out = texels + size_t(y) * size_t(w_);  // each texel is read before it is written
     const size_t blockRow = size_t(y / kBlock) * size_t(bw_);
     for (int x = 0; x < w_; ++x) {
       const uint32_t p = in[x], a = p >> 24;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -24,10 +25,15 @@ class SoftPicture {
   SoftPicture() = default;
   /// From ARGB8888 texels (not premultiplied); pitch in pixels.
   SoftPicture(const uint32_t* argb, int width, int height, int pitch);
+  /// From an ARGB8888 surface (not premultiplied) whose rows are 4 x width bytes apart: its texels
+  /// are premultiplied in place and kept, with the surface, instead of a copy of them.
+  explicit SoftPicture(std::shared_ptr<SDL_Surface> argb);
   [[nodiscard]] int width() const { return w_; }
   [[nodiscard]] int height() const { return h_; }
   /// Premultiplied ARGB texels, rows of width().
-  [[nodiscard]] const uint32_t* texels() const { return texels_.data(); }
+  [[nodiscard]] const uint32_t* texels() const {
+    return surface_ ? static_cast<const uint32_t*>(surface_->pixels) : texels_.data();
+  }
   /// Whether the texels x0..x1, y0..y1 (inclusive, 0 <= x0 <= x1 < width, likewise y) may hold ink: false
   /// means every one of them is clear.
   [[nodiscard]] bool MayHaveInk(int x0, int y0, int x1, int y1) const { return Count(inked_, x0, y0, x1, y1) > 0; }
@@ -46,7 +52,8 @@ class SoftPicture {
   }
   /// Memory it holds.
   [[nodiscard]] size_t bytes() const {
-    return (texels_.size() + inked_.size() + seeThrough_.size() + varied_.size() + flat_.size()) * sizeof(uint32_t);
+    const size_t kept = surface_ ? size_t(w_) * size_t(h_) : texels_.size();
+    return (kept + inked_.size() + seeThrough_.size() + varied_.size() + flat_.size()) * sizeof(uint32_t);
   }
 
  private:
@@ -58,8 +65,11 @@ class SoftPicture {
     const size_t by0 = size_t(y0) / kBlock * stride, by1 = (size_t(y1) / kBlock + 1) * stride;
     return table[by1 + bx1] - table[by0 + bx1] - table[by1 + bx0] + table[by0 + bx0];
   }
+  // Premultiplies the texels into `out` (which may be argb itself) and builds the block tables.
+  void Build(const uint32_t* argb, int pitch, uint32_t* out);
   int w_ = 0, h_ = 0, bw_ = 0, bh_ = 0;
   std::vector<uint32_t> texels_;
+  std::shared_ptr<SDL_Surface> surface_;  // holds the texels instead, when made from one
   // Summed-area tables over the blocks, (bw_ + 1) x (bh_ + 1): blocks with any ink, blocks with
   // any texel not wholly opaque, blocks not of one opaque colour.
   std::vector<uint32_t> inked_, seeThrough_, varied_;

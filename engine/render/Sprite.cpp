@@ -216,8 +216,8 @@ const std::string& SpriteAssets::SvgSource(const Sprite& sprite) {
   return it == reg().byId.end() ? empty : it->second->svg;
 }
 
-SDL_Surface* SpriteAssets::RasteriseSvg(const Sprite& sprite, int width, int height) {
-  auto it = reg().byId.find(sprite.uid());
+SDL_Surface* SpriteAssets::RasteriseSvg(uint64_t spriteUid, int width, int height) {
+  auto it = reg().byId.find(spriteUid);
   if (it == reg().byId.end() || !it->second->vector || width <= 0 || height <= 0) return nullptr;
   // SDL2_image's rasteriser (nanosvg) on every target: the art keeps to paths, basic shapes and
   // gradients, which it draws as a browser would.
@@ -234,8 +234,8 @@ SDL_Surface* SpriteAssets::RasteriseSvgText(const std::string& svg, int width, i
   return sdl::ToRGBA32(s);
 }
 
-SDL_Surface* SpriteAssets::Bitmap(const Sprite& sprite) {
-  auto it = reg().byId.find(sprite.uid());
+SDL_Surface* SpriteAssets::Bitmap(uint64_t spriteUid) {
+  auto it = reg().byId.find(spriteUid);
   return it == reg().byId.end() ? nullptr : it->second->bitmap;
 }
 

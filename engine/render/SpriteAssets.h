@@ -15,11 +15,17 @@ class SpriteAssets {
   /// The SVG document of a vector sprite (empty for others).
   [[nodiscard]] static const std::string& SvgSource(const Sprite& sprite);
   /// Rasterises a vector sprite at a pixel size (RGBA32); null on failure.
-  [[nodiscard]] static SDL_Surface* RasteriseSvg(const Sprite& sprite, int width, int height);
+  [[nodiscard]] static SDL_Surface* RasteriseSvg(const Sprite& sprite, int width, int height) {
+    return RasteriseSvg(sprite.uid(), width, height);
+  }
+  /// The same, for the sprite of that uid (while its file is registered).
+  [[nodiscard]] static SDL_Surface* RasteriseSvg(uint64_t spriteUid, int width, int height);
   /// Rasterises an SVG document at a pixel size (RGBA32); null on failure. Safe on any thread.
   [[nodiscard]] static SDL_Surface* RasteriseSvgText(const std::string& svg, int width, int height);
   /// The decoded bitmap of a bitmap sprite's file (owned by the cache; RGBA32), or null.
-  [[nodiscard]] static SDL_Surface* Bitmap(const Sprite& sprite);
+  [[nodiscard]] static SDL_Surface* Bitmap(const Sprite& sprite) { return Bitmap(sprite.uid()); }
+  /// The same, for the sprite of that uid.
+  [[nodiscard]] static SDL_Surface* Bitmap(uint64_t spriteUid);
   /// Identity of the file behind a sprite (sprites of one file share it), 0 for none.
   [[nodiscard]] static uint64_t FileId(const Sprite& sprite);
   /// A full path for an asset path: absolute paths stay; a file the build generated (in the

@@ -44,7 +44,7 @@ void SpriteRenderer::Draw(RenderContext& ctx) {
   Affine2D m = ctx.LocalToOutput(transform());
   Rect local = sprite->bounds();
   TextureRegion region = ctx.SpriteTexture(*sprite, local.width * m.scaleX(), local.height * m.scaleY());
-  if (!region.texture) return;
+  if (!region.drawable()) return;
   Color tint = color;
   if (auto mat = sharedMaterial()) tint = tint * mat->color;
   ctx.DrawQuad(region, m, local, tint, flipX, flipY);

@@ -65,7 +65,7 @@ void Graphic::DrawMesh(RenderContext& ctx, const VertexHelper& vh, Color tint) {
     float w = u1 - u0 > 1e-4f ? (x1 - x0) / (u1 - u0) : x1 - x0;
     float h = v1 - v0 > 1e-4f ? (y1 - y0) / (v1 - v0) : y1 - y0;
     region = ctx.SpriteTexture(*s, w * m.scaleX(), h * m.scaleY());
-    if (!region.texture) return;
+    if (!region.drawable()) return;
   }
   std::vector<DrawVertex> verts(src.size());
   for (size_t i = 0; i < src.size(); ++i) {

@@ -13,15 +13,28 @@ namespace engine::cloud {
 namespace {
 
 // SQLite, opened with the first database: a run whose cloud is never asked does not map it.
-#define SQLITE_FUNCTIONS(X)                                                                                         \
-  X(open_v2, sqlite3_open_v2)                                                                                       \
-  X(errmsg, sqlite3_errmsg) X(errstr, sqlite3_errstr) X(close, sqlite3_close) X(busy_timeout, sqlite3_busy_timeout) \
-      X(extended_result_codes, sqlite3_extended_result_codes) X(errcode, sqlite3_errcode)                           \
-          X(prepare_v2, sqlite3_prepare_v2) X(finalize, sqlite3_finalize) X(bind_text, sqlite3_bind_text)           \
-              X(bind_int64, sqlite3_bind_int64) X(step, sqlite3_step) X(changes, sqlite3_changes)                   \
-                  X(reset, sqlite3_reset) X(clear_bindings, sqlite3_clear_bindings)                                 \
-                      X(column_text, sqlite3_column_text) X(column_bytes, sqlite3_column_bytes)                     \
-                          X(column_int64, sqlite3_column_int64)
+// clang-format off
+#define SQLITE_FUNCTIONS(X) \
+  X(open_v2, sqlite3_open_v2) \
+  X(errmsg, sqlite3_errmsg) \
+  X(errstr, sqlite3_errstr) \
+  X(close, sqlite3_close) \
+  X(busy_timeout, sqlite3_busy_timeout) \
+  X(extended_result_codes, sqlite3_extended_result_codes) \
+  X(db_config, sqlite3_db_config) \
+  X(errcode, sqlite3_errcode) \
+  X(prepare_v2, sqlite3_prepare_v2) \
+  X(finalize, sqlite3_finalize) \
+  X(bind_text, sqlite3_bind_text) \
+  X(bind_int64, sqlite3_bind_int64) \
+  X(step, sqlite3_step) \
+  X(changes, sqlite3_changes) \
+  X(reset, sqlite3_reset) \
+  X(clear_bindings, sqlite3_clear_bindings) \
+  X(column_text, sqlite3_column_text) \
+  X(column_bytes, sqlite3_column_bytes) \
+  X(column_int64, sqlite3_column_int64)
+// clang-format on
 VELMORA_LIBRARY_API(SqliteApi, SQLITE_FUNCTIONS)
 // The library; every database was opened through it, so it is there for all their calls.
 const SqliteApi& Sqlite() { return *LateLibrary<SqliteApi>(VELMORA_SQLITE_LIBRARY); }
@@ -149,6 +162,10 @@ std::unique_ptr<CloudDatabase> CloudDatabase::Open(const std::string& path, std:
     return nullptr;
   }
   Sqlite().busy_timeout(db, busyTimeoutMs);
+  // Closing leaves the write-ahead log for the next opening to fold in, rather than copy it into
+  // the file and flush the file there and then: a game that quits does not wait for the disk, and
+  // what synchronous = NORMAL (below) keeps after a crash stays the same.
+  Sqlite().db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
   Sqlite().extended_result_codes(db, 1);
   std::unique_ptr<CloudDatabase> out(new CloudDatabase(db));
   // The write-ahead log lets the operator tool read while the game writes; a crash loses at most

@@ -1,5 +1,7 @@
 #include "engine/platform/cloud/EmbeddedCloud.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 
 namespace engine::cloud {
@@ -28,10 +30,12 @@ void EmbeddedCloudClient::Work() {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-      // Requests already made are carried out before the worker stops, so that a purchase
-      // written just before quitting still reaches the file; their answers reach nobody.
+      // Writes already asked are carried out before the worker stops, so that a purchase written
+      // just before quitting still reaches the file (with the login before it); their answers reach
+      // nobody, and a login or a read that no write follows is not worth waiting for.
+      if (stop_ && std::none_of(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.writes; })) jobs_.clear();
       if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
+      job = std::move(jobs_.front().run);
       jobs_.pop_front();
       working_ = true;
     }
@@ -49,7 +53,7 @@ void EmbeddedCloudClient::WaitForWorker() {
   idle_.wait_for(lock, timeout_, [this] { return jobs_.empty() && !working_; });
 }
 
-void EmbeddedCloudClient::Enqueue(std::function<void(CloudDatabase*, const std::string&)> job) {
+void EmbeddedCloudClient::Enqueue(std::function<void(CloudDatabase*, const std::string&)> job, bool writes) {
   auto run = [this, job = std::move(job)] {
     std::string error;
     if (!db_) db_ = CloudDatabase::Open(path_, error);
@@ -62,7 +66,7 @@ void EmbeddedCloudClient::Enqueue(std::function<void(CloudDatabase*, const std::
     e->SetHook(Phase::Input, hookKey_, [this] { WaitForWorker(); });
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(run));
+    jobs_.push_back({std::move(run), writes});
   }
   wake_.notify_one();
 }
@@ -76,16 +80,18 @@ void EmbeddedCloudClient::LoginWithAndroidDeviceID(const LoginRequest& request,
                                                    ErrorCallback onError) {
   uint64_t id = pending_.Begin("LoginWithAndroidDeviceID", std::move(onError),
                                {{"device", request.AndroidDevice}, {"create", request.CreateAccount}});
-  Enqueue([this, id, request, onSuccess = std::move(onSuccess)](CloudDatabase* db, const std::string& openError) {
-    if (!db) return pending_.Fail(id, Unavailable(openError));
-    auto r = db->Login(request.AndroidDeviceId, request.AndroidDevice, request.CreateAccount);
-    if (!r) return pending_.Fail(id, r.error);
-    session_ = r.value->PlayFabId;
-    pending_.Succeed(id, [this, result = *r.value, onSuccess] {
-      account_ = result.PlayFabId;
-      if (onSuccess) onSuccess(result);
-    });
-  });
+  Enqueue(
+      [this, id, request, onSuccess = std::move(onSuccess)](CloudDatabase* db, const std::string& openError) {
+        if (!db) return pending_.Fail(id, Unavailable(openError));
+        auto r = db->Login(request.AndroidDeviceId, request.AndroidDevice, request.CreateAccount);
+        if (!r) return pending_.Fail(id, r.error);
+        session_ = r.value->PlayFabId;
+        pending_.Succeed(id, [this, result = *r.value, onSuccess] {
+          account_ = result.PlayFabId;
+          if (onSuccess) onSuccess(result);
+        });
+      },
+      false);
 }
 
 void EmbeddedCloudClient::UpdateUserData(const std::map<std::string, std::string>& data,
@@ -93,46 +99,52 @@ void EmbeddedCloudClient::UpdateUserData(const std::map<std::string, std::string
   nlohmann::ordered_json keys = nlohmann::ordered_json::array();
   for (auto& [k, v] : data) keys.push_back(k);
   uint64_t id = pending_.Begin("UpdateUserData", std::move(onError), {{"keys", keys}});
-  Enqueue([this, id, data, onSuccess = std::move(onSuccess)](CloudDatabase* db, const std::string& openError) {
-    if (session_.empty()) return pending_.Fail(id, {ErrorCode::NotLoggedIn, "not logged in", {}});
-    if (!db) return pending_.Fail(id, Unavailable(openError));
-    auto r = db->UpdateUserData(session_, data, Writer::Client);
-    if (!r) return pending_.Fail(id, r.error);
-    pending_.Succeed(id, onSuccess);
-  });
+  Enqueue(
+      [this, id, data, onSuccess = std::move(onSuccess)](CloudDatabase* db, const std::string& openError) {
+        if (session_.empty()) return pending_.Fail(id, {ErrorCode::NotLoggedIn, "not logged in", {}});
+        if (!db) return pending_.Fail(id, Unavailable(openError));
+        auto r = db->UpdateUserData(session_, data, Writer::Client);
+        if (!r) return pending_.Fail(id, r.error);
+        pending_.Succeed(id, onSuccess);
+      },
+      true);
 }
 
 void EmbeddedCloudClient::GetUserData(const std::vector<std::string>& keys,
                                       std::function<void(const GetUserDataResult&)> onSuccess, ErrorCallback onError) {
   uint64_t id = pending_.Begin("GetUserData", std::move(onError), {{"keys", keys}});
-  Enqueue([this, id, keys, onSuccess = std::move(onSuccess)](CloudDatabase* db, const std::string& openError) {
-    if (session_.empty()) return pending_.Fail(id, {ErrorCode::NotLoggedIn, "not logged in", {}});
-    if (!db) return pending_.Fail(id, Unavailable(openError));
-    if (keys.empty()) return pending_.Fail(id, {ErrorCode::InvalidRequest, "no keys to read", {}});
-    auto r = db->GetUserData(session_, keys);
-    if (!r) return pending_.Fail(id, r.error);
-    GetUserDataResult result;
-    for (auto& [k, v] : *r.value) result.Data[k] = UserDataRecord{v};
-    pending_.Succeed(id, [result = std::move(result), onSuccess] {
-      if (onSuccess) onSuccess(result);
-    });
-  });
+  Enqueue(
+      [this, id, keys, onSuccess = std::move(onSuccess)](CloudDatabase* db, const std::string& openError) {
+        if (session_.empty()) return pending_.Fail(id, {ErrorCode::NotLoggedIn, "not logged in", {}});
+        if (!db) return pending_.Fail(id, Unavailable(openError));
+        if (keys.empty()) return pending_.Fail(id, {ErrorCode::InvalidRequest, "no keys to read", {}});
+        auto r = db->GetUserData(session_, keys);
+        if (!r) return pending_.Fail(id, r.error);
+        GetUserDataResult result;
+        for (auto& [k, v] : *r.value) result.Data[k] = UserDataRecord{v};
+        pending_.Succeed(id, [result = std::move(result), onSuccess] {
+          if (onSuccess) onSuccess(result);
+        });
+      },
+      false);
 }
 
 void EmbeddedCloudClient::GetTitleData(const std::vector<std::string>& keys,
                                        std::function<void(const std::map<std::string, std::string>&)> onSuccess,
                                        ErrorCallback onError) {
   uint64_t id = pending_.Begin("GetTitleData", std::move(onError), {{"keys", keys}});
-  Enqueue([this, id, keys, onSuccess = std::move(onSuccess)](CloudDatabase* db, const std::string& openError) {
-    if (session_.empty()) return pending_.Fail(id, {ErrorCode::NotLoggedIn, "not logged in", {}});
-    if (!db) return pending_.Fail(id, Unavailable(openError));
-    if (keys.empty()) return pending_.Fail(id, {ErrorCode::InvalidRequest, "no keys to read", {}});
-    auto r = db->GetTitleData(keys);
-    if (!r) return pending_.Fail(id, r.error);
-    pending_.Succeed(id, [data = std::move(*r.value), onSuccess] {
-      if (onSuccess) onSuccess(data);
-    });
-  });
+  Enqueue(
+      [this, id, keys, onSuccess = std::move(onSuccess)](CloudDatabase* db, const std::string& openError) {
+        if (session_.empty()) return pending_.Fail(id, {ErrorCode::NotLoggedIn, "not logged in", {}});
+        if (!db) return pending_.Fail(id, Unavailable(openError));
+        if (keys.empty()) return pending_.Fail(id, {ErrorCode::InvalidRequest, "no keys to read", {}});
+        auto r = db->GetTitleData(keys);
+        if (!r) return pending_.Fail(id, r.error);
+        pending_.Succeed(id, [data = std::move(*r.value), onSuccess] {
+          if (onSuccess) onSuccess(data);
+        });
+      },
+      false);
 }
 
 }  // namespace engine::cloud

@@ -3,8 +3,9 @@
 // worker thread of its own, so that a busy or slow file never stalls a frame. The file is opened
 // at the first request (without threads, on the page unless it is built with them, each request
 // is carried out at once on the calling thread; its answer still comes in a later frame); a file that cannot be opened
-// fails that request with ServiceUnavailable and is tried again at the next one. Requests made before the client goes
-// away are still carried out. Operators change the same file with velmora-cloud.
+// fails that request with ServiceUnavailable and is tried again at the next one. The writes asked before the client
+// goes away are still carried out (with the login they need); logins and reads that no write follows are dropped.
+// Operators change the same file with velmora-cloud.
 //
 // The client seeds the database's title data with its defaults when it first opens the file
 // (CloudDatabase::SeedTitleData: only keys never seeded or cleared there, only where no value is
@@ -29,7 +30,8 @@ class EmbeddedCloudClient final : public CloudClient {
   /// A client of the database file at that path, whose title data start from `titleDefaults`.
   EmbeddedCloudClient(std::string databasePath, std::chrono::milliseconds timeout,
                       std::map<std::string, std::string> titleDefaults = {});
-  /// Carries out the requests already made, then stops the worker; their answers are dropped.
+  /// Carries out the writes already asked (and what they need), then stops the worker; their
+  /// answers are dropped.
   ~EmbeddedCloudClient() override;
   EmbeddedCloudClient(const EmbeddedCloudClient&) = delete;
   EmbeddedCloudClient& operator=(const EmbeddedCloudClient&) = delete;
@@ -52,7 +54,9 @@ class EmbeddedCloudClient final : public CloudClient {
 
  private:
   /// Runs a job on the worker with the open database (null, with the reason, when it cannot open).
-  void Enqueue(std::function<void(CloudDatabase*, const std::string&)> job);
+  /// `writes`: the job changes what is stored (a login and reads do not need to be carried out
+  /// when the client goes away with no write after them).
+  void Enqueue(std::function<void(CloudDatabase*, const std::string&)> job, bool writes);
   void Work();
   // Waits, at most the time-out, until the worker has carried out every job given to it.
   void WaitForWorker();
@@ -65,7 +69,11 @@ class EmbeddedCloudClient final : public CloudClient {
   std::string hookKey_;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
-  std::deque<std::function<void()>> jobs_;
+  struct Job {
+    std::function<void()> run;
+    bool writes = false;
+  };
+  std::deque<Job> jobs_;
   bool working_ = false;  // the worker is carrying out a job
   bool stop_ = false;
   // Worker only:

@@ -57,13 +57,23 @@ State& S() {
 
 // libcurl, opened with the first request: a run that fetches nothing never maps it, its
 // protocols or its TLS library.
-#define CURL_FUNCTIONS(X)                                                                                              \
-  X(GlobalInit, curl_global_init)                                                                                      \
-  X(EasyInit, curl_easy_init) X(EasyCleanup, curl_easy_cleanup) X(EasySetopt, curl_easy_setopt)                        \
-      X(EasyGetinfo, curl_easy_getinfo) X(EasyStrerror, curl_easy_strerror) X(MultiInit, curl_multi_init)              \
-          X(MultiAddHandle, curl_multi_add_handle) X(MultiRemoveHandle, curl_multi_remove_handle)                      \
-              X(MultiPerform, curl_multi_perform) X(MultiPoll, curl_multi_poll) X(MultiInfoRead, curl_multi_info_read) \
-                  X(SlistAppend, curl_slist_append) X(SlistFreeAll, curl_slist_free_all)
+// clang-format off
+#define CURL_FUNCTIONS(X) \
+  X(GlobalInit, curl_global_init) \
+  X(EasyInit, curl_easy_init) \
+  X(EasyCleanup, curl_easy_cleanup) \
+  X(EasySetopt, curl_easy_setopt) \
+  X(EasyGetinfo, curl_easy_getinfo) \
+  X(EasyStrerror, curl_easy_strerror) \
+  X(MultiInit, curl_multi_init) \
+  X(MultiAddHandle, curl_multi_add_handle) \
+  X(MultiRemoveHandle, curl_multi_remove_handle) \
+  X(MultiPerform, curl_multi_perform) \
+  X(MultiPoll, curl_multi_poll) \
+  X(MultiInfoRead, curl_multi_info_read) \
+  X(SlistAppend, curl_slist_append) \
+  X(SlistFreeAll, curl_slist_free_all)
+// clang-format on
 VELMORA_LIBRARY_API(CurlApi, CURL_FUNCTIONS)
 // The library once opened (every transfer was made through it).
 const CurlApi* curl = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "CloudTestSupport.h"
@@ -167,6 +168,21 @@ TEST_F(EmbeddedCloudTest, AClientThatGoesAwayStillWritesWhatWasAskedButAnswersNo
   auto data = direct->GetUserData(account.value->id, {"adsItem1"});
   ASSERT_TRUE(data);
   EXPECT_EQ(*data.value, (std::map<std::string, std::string>{{"adsItem1", "1"}}));
+}
+
+// Quitting does not wait for what nobody will read: a login and reads asked just before the
+// client goes away, with nothing to write after them, are dropped (the database is not even made);
+// a login a write depends on is carried out with it (above).
+TEST_F(EmbeddedCloudTest, AClientThatGoesAwayDropsLoginsAndReadsThatNoWriteFollows) {
+  auto client = std::make_unique<EmbeddedCloudClient>(db(), std::chrono::milliseconds(5000));
+  client->LoginWithAndroidDeviceID(
+      Device(), [&](auto&) { a.log.push_back("login"); }, a.Error("login"));
+  client->GetTitleData(
+      {"reviewWinCount"}, [&](auto&) { a.log.push_back("title"); }, a.Error("title"));
+  client.reset();
+  for (int i = 0; i < 30; ++i) h.Step();
+  EXPECT_TRUE(a.log.empty());
+  EXPECT_FALSE(std::filesystem::exists(db()));
 }
 
 }  // namespace

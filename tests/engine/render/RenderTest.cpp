@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/audio/Audio.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SoftBlit.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/testing/Harness.h"
@@ -229,6 +231,84 @@ TEST_F(RenderTest, VectorSpritesAreRasterisedOnceAtTheDrawnSize) {
   EXPECT_EQ(renderer->stats().spriteRasterisations, moving + 1);
   EXPECT_EQ(Sprite::Load("engine/missing.svg"), nullptr);
   EXPECT_TRUE(h.HasLog("Sprite: cannot load"));
+}
+
+// Off-screen a picture is held once, as the quad blitter reads it, whether it is drawn upright,
+// rotated or sheared (a rotation inside a parent scaled unevenly); only a textured mesh that is no
+// quad makes SDL's copy of its picture, which then draws as well.
+TEST_F(RenderTest, OffScreenPicturesAreHeldOnceHoweverTheyAreTurned) {
+  auto flower = Sprite::Load("engine/flower.svg");  // 320 x 320 units
+  ASSERT_TRUE(flower);
+  Place("Upright", flower, {-300, 500, 0});
+  Place("Turned", flower, {300, 500, 0})->transform()->localEulerAngles.z = 30;
+  GameObject* squeezed = GameObject::Create("Squeezed");
+  squeezed->transform()->localPosition = {0, -200, 0};
+  squeezed->transform()->localScale = {1, 0.5f, 1};
+  SpriteRenderer* sheared = Place("Sheared", flower, {0, 0, 0});
+  sheared->transform()->SetParent(squeezed->transform(), false);
+  sheared->transform()->localEulerAngles.z = 45;
+  auto px = renderer->ReadPixels();
+  // The first two share the picture at 320 pixels; the sheared one is 320 x 0.79 pixels across.
+  const int shearedSide = static_cast<int>(std::lround(320 * std::sqrt(0.5f + 0.125f)));
+  auto heldOnce = [](int side) {
+    std::vector<uint32_t> texels(size_t(side) * size_t(side), 0);
+    return SoftPicture(texels.data(), side, side, side).bytes();
+  };
+  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(shearedSide));
+  for (auto [x, y] : {std::pair{-300.f, 500.f}, {300.f, 500.f}, {0.f, -200.f}}) {
+    Color32 centre = At(*px, x, y);
+    EXPECT_GT(centre.r, 200) << x << ", " << y;
+    EXPECT_GT(centre.g, 150) << "the yellow centre at " << x << ", " << y;
+  }
+  // A textured triangle: SDL draws it, from a copy of the picture made for it.
+  GameObject* fan = GameObject::Create("Fan");
+  fan->transform()->localPosition = {-300, -600, 0};
+  auto mesh = fan->AddComponent<MeshFilter>()->mesh();
+  mesh->vertices = {{-160, -160, 0}, {160, -160, 0}, {0, 160, 0}};
+  mesh->uv = {{0, 0}, {1, 0}, {0.5f, 1}};
+  mesh->triangles = {0, 1, 2};
+  auto material = std::make_shared<Material>();
+  material->SetTexture("_MainTex", flower);
+  fan->AddComponent<MeshRenderer>()->sharedMaterials = {material};
+  px = renderer->ReadPixels();
+  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(shearedSide) + size_t(320) * 320 * 4)
+      << "the triangle's picture is the 320 pixels one, and SDL's copy of it is made";
+  Color32 inside = At(*px, -300, -600);
+  EXPECT_GT(inside.r, 200);
+  EXPECT_GT(inside.g, 150) << "the flower's centre through SDL's copy";
+}
+
+// The first frame drawn in a new scene keeps the pictures it shows (those a kept object shows in
+// both scenes included) and lets the last scene's go; the next scene that shows them again
+// rasterises them again.
+TEST_F(RenderTest, ANewScenesFirstFrameReleasesWhatItDoesNotShow) {
+  // Three sprites of one file: 320, 160 and 80 units across.
+  auto big = Sprite::Load("engine/flower.svg"), small = Sprite::Load("engine/flower.svg", 2),
+       tiny = Sprite::Load("engine/flower.svg", 4);
+  ASSERT_TRUE(big && small && tiny);
+  SceneManager::Register("Garden", [big, small] {
+    Place("Big", big, {0, 300, 0});
+    Place("Small", small, {0, -300, 0});
+  });
+  SceneManager::Register("Yard", [small] { Place("Small", small, {0, -300, 0}); });
+  h.Load("Garden");
+  DontDestroyOnLoad(Place("Kept", tiny, {300, 0, 0})->gameObject());
+  renderer->drawEveryFrame = true;
+  h.Step(2);
+  auto heldOnce = [](int side) {
+    std::vector<uint32_t> texels(size_t(side) * size_t(side), 0);
+    return SoftPicture(texels.data(), side, side, side).bytes();
+  };
+  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(160) + heldOnce(80));
+  const long long rasterised = renderer->stats().spriteRasterisations;
+  SceneManager::LoadScene("Yard");
+  h.Step(2);  // the load comes at the end of the first
+  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(160) + heldOnce(80)) << "the big flower went with its scene";
+  EXPECT_EQ(renderer->stats().spriteRasterisations, rasterised) << "what the new scene shows stayed";
+  SceneManager::LoadScene("Garden");
+  h.Step(2);
+  EXPECT_EQ(renderer->stats().spriteRasterisations, rasterised + 1) << "the big flower, rasterised again";
+  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(160) + heldOnce(80));
 }
 
 TEST_F(RenderTest, SpriteAnimationKeys) {
