@@ -14,6 +14,7 @@
 #include "engine/core/Screen.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/render/FramePresenter.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlUtil.h"
@@ -677,18 +678,47 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int heigh
 std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, std::string& error) {
   std::unique_ptr<RenderSystem> rs(new RenderSystem());
   rs->window_ = window;
-  rs->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!rs->renderer_) rs->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!rs->renderer_) {
-    error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
-    return nullptr;
+  std::string drawing;
+  rs->presenter_ = FramePresenter::ForWindow(window, drawing);
+  if (rs->presenter_) {
+    if (!rs->MakeFrameSurface(error)) return nullptr;
+  } else {
+    rs->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!rs->renderer_) rs->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!rs->renderer_) {
+      error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
+      return nullptr;
+    }
+    rs->impl_->renderer = rs->renderer_;
   }
-  rs->impl_->renderer = rs->renderer_;
+  Log::Info("drawing in the window: " + drawing);
   rs->drawEveryFrame = true;
   Screen::width = static_cast<int>(WorldView::kWorldWidth), Screen::height = static_cast<int>(WorldView::kWorldHeight);
   rs->OnOutputResized();
   alive().push_back(rs.get());
   return rs;
+}
+
+bool RenderSystem::MakeFrameSurface(std::string& error) {
+  int w = 0, h = 0;
+  presenter_->PixelSize(w, h);
+  if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+  w = std::clamp(w, 1, 8192), h = std::clamp(h, 1, 8192);
+  if (surface_ && surface_->w == w && surface_->h == h) return true;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    error = std::string("cannot make the window's frame surface: ") + SDL_GetError();
+    if (surface) SDL_FreeSurface(surface);
+    return false;
+  }
+  // The cached pictures belong to the renderer they were made for.
+  impl_->Clear();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  surface_ = surface, renderer_ = renderer;
+  impl_->renderer = renderer_, impl_->target = surface_;
+  return true;
 }
 
 // The hooks serve the current renderer, whichever that is when the frame runs.
@@ -738,6 +768,7 @@ Vector2 RenderSystem::OutputToScreen(Vector2 p) const {
 }
 
 void RenderSystem::OnOutputResized() {
+  if (std::string error; presenter_ && !MakeFrameSurface(error)) Log::Error("RenderSystem: " + error);
   if (renderer_) SDL_RenderSetViewport(renderer_, nullptr);
 }
 
@@ -936,7 +967,11 @@ void RenderSystem::RunCaptures() {
 }
 
 void RenderSystem::Present() {
-  if (renderer_ && window_) SDL_RenderPresent(renderer_);
+  if (!renderer_ || !window_) return;
+  if (presenter_)
+    presenter_->Present(*surface_);
+  else
+    SDL_RenderPresent(renderer_);
 }
 
 void ScreenCapture::CaptureScreenshot(const std::string& path) {

@@ -35,6 +35,7 @@ namespace engine {
 
 class Camera;
 class Engine;
+class FramePresenter;
 
 /// Counters of the work done by the renderer (since creation).
 struct RenderStats {
@@ -120,7 +121,11 @@ class RenderSystem {
   void RunCaptures();
   void ApplyImageEffects(const Camera* camera);
   std::shared_ptr<Texture2D> ReadBack();
+  // In a window whose frames the engine draws itself: the surface at the window's pixel size,
+  // made again when that size changes.
+  bool MakeFrameSurface(std::string& error);
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<FramePresenter> presenter_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   Engine* engine_ = nullptr;
