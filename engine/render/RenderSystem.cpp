@@ -862,8 +862,19 @@ void RenderSystem::DrawFrame() {
                  vp.height * world.h};
   SDL_Rect clip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
                 static_cast<int>(std::ceil(view.w)), static_cast<int>(std::ceil(view.h))};
-  // Black bars around the camera's view (none when it covers the whole output).
-  if (window_ || view.x > 0.5f || view.y > 0.5f || view.x + view.w < W - 0.5f || view.y + view.h < H - 0.5f) {
+  // Black bars around the camera's view (none when it covers the whole output). Where the engine
+  // draws the pixels itself only the bars are cleared: the view's background or an opaque picture
+  // over it covers the rest (a window's clear costs its GPU next to nothing; here it is a fill).
+  if (impl_->target) {
+    const int x0 = static_cast<int>(std::ceil(view.x)), y0 = static_cast<int>(std::ceil(view.y));
+    const int x1 = static_cast<int>(std::floor(view.x + view.w)), y1 = static_cast<int>(std::floor(view.y + view.h));
+    const SDL_Rect bars[4] = {
+        {0, 0, outW, y0}, {0, y1, outW, outH - y1}, {0, y0, x0, y1 - y0}, {x1, y0, outW - x1, y1 - y0}};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+  } else if (window_ || view.x > 0.5f || view.y > 0.5f || view.x + view.w < W - 0.5f || view.y + view.h < H - 0.5f) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
