@@ -4,7 +4,9 @@
 // 1. the transfer size of everything the page loads (gzip, as tools/web/serve.js sends it);
 // 2. from the navigation's start to the game's first frame (the logo): cold (a fresh profile:
 //    nothing cached, no service worker) and warm (the same profile visited again after the
-//    browser restarted, as a returning visitor: its HTTP cache and the page's service worker);
+//    browser restarted, as a returning visitor: its HTTP cache, the page's service worker and the
+//    game's compiled code, which the browser keeps once the first visit has run a while: that
+//    visit stays FIRST_VISIT_MS, the logo and the title);
 // 3. the held rush of stage 5 (the bench page's ?hold-rush, build-web/bench-site) at the display's
 //    60 frames/s, with the drawing the page chooses in this browser and with WebGL:
 //    - the frames the browser presented: its compositor's swaps (Display::DrawAndSwap) in
@@ -25,6 +27,7 @@ const s = require("./support");
 const ROUNDS = Number(process.argv[2] || 5);
 const BENCH_SITE = path.join(path.dirname(s.SITE), "bench-site");
 const TRACE_MS = 5000;
+const FIRST_VISIT_MS = 20000;
 
 function median(values) {
   const v = [...values].sort((a, b) => a - b);
@@ -43,7 +46,7 @@ function spread(values) {
 
 // One visit in the browser's profile: the time from the navigation's start to the first frame,
 // and what the page loaded (URL and bytes on the wire).
-async function visit(profile, port, query) {
+async function visit(profile, port, query, stayMs = 1500) {
   const browser = await s.launch(profile);
   try {
     const page = await s.phonePage(browser);
@@ -65,7 +68,7 @@ async function visit(profile, port, query) {
       if (worker.state !== "activated")
         await new Promise((resolve) => worker.addEventListener("statechange", () => worker.state === "activated" && resolve()));
     });
-    await s.sleep(1500);
+    await s.sleep(stayMs);
     return {firstFrame, profile: browser.profileDir,
             files: [...files.values()].filter((f) => f.url.startsWith("http://127.0.0.1"))};
   } finally {
@@ -77,7 +80,7 @@ async function starts(port) {
   const cold = [], warm = [];
   let transfer = null;
   for (let round = 0; round < ROUNDS; ++round) {
-    const first = await visit(undefined, port, "data=fresh");
+    const first = await visit(undefined, port, "data=fresh", FIRST_VISIT_MS);
     cold.push(first.firstFrame);
     if (!transfer) transfer = first.files;
     warm.push((await visit(first.profile, port, "")).firstFrame);
