@@ -1,8 +1,9 @@
 // The page's figures (PERFORMANCE.md), measured in the browser the page's tests use (Debian's
 // chromium, headless, tests/web/browser.js) in a phone's viewport (390 x 844, pixel ratio 3):
-//   node tests/web/bench.js [ROUNDS]
+//   node tests/web/bench.js [ROUNDS] [start|rush|fill]    (every part, or the one named)
 // 1. the transfer size of everything the page loads (gzip, as tools/web/serve.js sends it);
-// 2. from the navigation's start to the game's first frame (the logo): cold (a fresh profile:
+// 2. from the navigation's start to the game's first frame (the logo), drawn (the game's frame
+//    done) and shown (the browser has taken it to show it): cold (a fresh profile:
 //    nothing cached, no service worker) and warm (the same profile visited again after the
 //    browser restarted, as a returning visitor: its HTTP cache, the page's service worker and the
 //    game's compiled code, which the browser keeps once the first visit has run a while: that
@@ -16,7 +17,10 @@
 //      the frame to the browser), the time the page's main thread waits for a WebGL frame to be
 //      read back to it (to be shown without a GPU), and the GPU process's work on the WebGL
 //      commands (SwiftShader drawing them);
-//    - the game's own figures over 600 held frames (intervals, drawing).
+//    - the game's own figures over 600 held frames (intervals, drawing);
+// 4. what the browser itself takes to show a canvas of that size (tests/web/fill.html): WebGL
+//    frames of 0, 1 and 4 full-canvas textured, blended quads, and a 2D canvas's putImageData of
+//    a whole frame (the animation frames' rate and intervals, and the drawing calls' time).
 // Build first: bash tools/web.sh build && cmake --build build-web --target velmora_bench_site
 // VELMORA_WEB_SITE measures another build's page (its bench-site beside it).
 "use strict";
@@ -25,6 +29,7 @@ const path = require("path");
 const s = require("./support");
 
 const ROUNDS = Number(process.argv[2] || 5);
+const PART = process.argv[3] || "";
 const BENCH_SITE = path.join(path.dirname(s.SITE), "bench-site");
 const TRACE_MS = 5000;
 const FIRST_VISIT_MS = 20000;
@@ -57,9 +62,22 @@ async function visit(profile, port, query, stayMs = 1500) {
     cdp.on("Network.loadingFinished", (e) => {
       if (files.has(e.requestId)) files.get(e.requestId).bytes = e.encodedDataLength;
     });
+    // The page notes when the game's first frame was drawn (velmoraFirstFrameMs, in the animation
+    // frame that drew it); the next animation frame begins once the browser has taken that frame to
+    // show it (a WebGL canvas read back first): when the logo was shown.
+    await page.evaluateOnNewDocument(() => {
+      let drawn;
+      Object.defineProperty(window, "velmoraFirstFrameMs", {
+        get: () => drawn,
+        set: (ms) => {
+          drawn = ms;
+          requestAnimationFrame(() => (window.velmoraFirstFrameShownMs = performance.now()));
+        },
+      });
+    });
     await s.openPage(page, port, query);
-    await page.waitForFunction(() => window.velmoraFirstFrameMs !== undefined, {timeout: 60000, polling: 20});
-    const firstFrame = await page.evaluate(() => window.velmoraFirstFrameMs);
+    await page.waitForFunction(() => window.velmoraFirstFrameShownMs !== undefined, {timeout: 60000, polling: 20});
+    const firstFrame = await page.evaluate(() => ({drawn: window.velmoraFirstFrameMs, shown: window.velmoraFirstFrameShownMs}));
     // The service worker in charge and every file it keeps, and what else the page asks for.
     await page.evaluate(async () => {
       if (!navigator.serviceWorker) return;
@@ -152,7 +170,26 @@ async function heldRush(query) {
   }
 }
 
-(async () => {
+async function fill() {
+  const server = await s.serve(__dirname, 0);
+  const browser = await s.launch();
+  const lines = [];
+  try {
+    for (const query of ["webgl&layers=0", "webgl&layers=1", "webgl&layers=4", "put"]) {
+      const page = await s.phonePage(browser);
+      const done = new Promise((resolve) => page.on("console", (m) => m.text().startsWith("fill: ") && resolve(m.text())));
+      await page.goto(`http://127.0.0.1:${server.address().port}/fill.html?${query}`);
+      lines.push(`${query.padEnd(16)} ${(await done).replace(/^fill: /, "")}`);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  return lines;
+}
+
+async function startFigures() {
   const server = await s.serve(s.SITE, 0);
   const {cold, warm, transfer} = await starts(server.address().port);
   server.close();
@@ -164,8 +201,14 @@ async function heldRush(query) {
   }
   console.log(`  ${String(total).padStart(10)}  in all (${(total / 1e6).toFixed(2)} MB)`);
   const list = (v) => v.map((t) => t.toFixed(0)).join(", ");
-  console.log(`navigation to the first frame, ${ROUNDS} rounds: cold ${list(cold)} ms (median ${median(cold).toFixed(0)}); ` +
-              `warm ${list(warm)} ms (median ${median(warm).toFixed(0)})`);
+  for (const what of ["drawn", "shown"]) {
+    const c = cold.map((t) => t[what]), w = warm.map((t) => t[what]);
+    console.log(`navigation to the first frame ${what}, ${ROUNDS} rounds: cold ${list(c)} ms (median ${median(c).toFixed(0)}); ` +
+                `warm ${list(w)} ms (median ${median(w).toFixed(0)})`);
+  }
+}
+
+async function rushFigures() {
   for (const [what, query] of [["the page's own choice", ""], ["WebGL", "&renderer=opengles2"]]) {
     const rush = await heldRush(query);
     if (!rush) {
@@ -181,6 +224,13 @@ async function heldRush(query) {
                 `the GPU process's WebGL work ${t.webgl.toFixed(1)} ms a frame\n` +
                 `  the game's own: ${rush.own}`);
   }
+}
+
+(async () => {
+  if (!PART || PART === "start") await startFigures();
+  if (!PART || PART === "rush") await rushFigures();
+  if (!PART || PART === "fill")
+    console.log("the browser's own cost of the canvas (tests/web/fill.html):\n  " + (await fill()).join("\n  "));
   s.removeProfiles();
   process.exit(0);
 })();
