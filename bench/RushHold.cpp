@@ -3,7 +3,6 @@
 #include <SDL2/SDL_timer.h>
 
 #include <cstdio>
-#include <vector>
 
 #include "app/FrameReport.h"
 #include "engine/core/Camera.h"
