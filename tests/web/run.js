@@ -376,6 +376,8 @@ async function serviceWorkerOf(page, version) {
 test("a new version of the page fetches only the files that changed", 120000, async () => {
   // A copy of the page, served on its own, the requests it answers kept.
   const site = fs.mkdtempSync(path.join(require("os").tmpdir(), "velmora-site-"));
+  const remove = () => fs.rmSync(site, {recursive: true, force: true});
+  process.on("exit", remove);  // a test that timed out leaves its body running
   fs.cpSync(s.SITE, site, {recursive: true});
   const server = await s.serve(site, 0);
   const asked = [];
@@ -408,7 +410,7 @@ test("a new version of the page fetches only the files that changed", 120000, as
   } finally {
     server.closeAllConnections && server.closeAllConnections();
     server.close();
-    fs.rmSync(site, {recursive: true, force: true});
+    remove();
   }
 });
 
