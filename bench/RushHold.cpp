@@ -1,11 +1,16 @@
 #include "bench/RushHold.h"
 
+#include <SDL2/SDL_timer.h>
+
+#include <cstdio>
+
 #include "app/FrameReport.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/render/RenderSystem.h"
 
 namespace bench {
 namespace {
@@ -14,15 +19,21 @@ bool& Enabled() {
   static bool on = false;
   return on;
 }
-// Whether the frame report covers only the held rush.
+// Whether the frame report covers only the held rush (from its settled frames on).
 bool& ReportRushOnly() {
   static bool on = false;
   return on;
 }
-// Frames of the rush before its report starts: the trail ring fills meanwhile.
-constexpr int kRushWarmUp = 60;
 
-// The kept object's component: waits for the heroine's turn, then holds the rush.
+// Frames held before the measured ones (the trail ring fills, the rush's pictures are rasterised
+// at their sizes), and the frames measured.
+constexpr int kSettleFrames = 60;
+constexpr int kMeasuredFrames = 600;
+
+// The kept object's component: waits for the heroine's turn, then holds the rush. Once it has
+// settled it says so on the standard output ("bench: the rush is held", where the page's
+// benchmark starts its trace) and measures the frames' intervals and drawing, reported after
+// kMeasuredFrames frames ("bench: held rush, ...").
 class RushHolder : public engine::Component {
  public:
   void Update() override {
@@ -35,8 +46,9 @@ class RushHolder : public engine::Component {
       held_ = true;
       return;
     }
+    Measure();
     engine::Input::FeedPointerMove(Screen(NextStroke(*battle, x_)));
-    if (++heldFrames_ == kRushWarmUp && ReportRushOnly()) velmora::RestartFrameReport();
+    if (heldFrames_ == kSettleFrames && ReportRushOnly()) velmora::RestartFrameReport();
   }
 
  private:
@@ -44,9 +56,43 @@ class RushHolder : public engine::Component {
     engine::Vector3 p = engine::Camera::MainWorldToScreen(world);
     return {p.x, p.y};
   }
+  // Each frame's interval since the one before and the drawing of the frame before (this runs
+  // before the frame is drawn).
+  void Measure() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    ++heldFrames_;
+    if (heldFrames_ == kSettleFrames) {
+      std::printf("bench: the rush is held\n");
+      std::fflush(stdout);
+    } else if (heldFrames_ > kSettleFrames && heldFrames_ <= kSettleFrames + kMeasuredFrames) {
+      samples_.intervals.push_back(static_cast<double>(now - last_) / frequency);
+      const engine::RenderSystem* renderer = engine::RenderSystem::Current();
+      samples_.draw.push_back(renderer ? renderer->stats().lastDrawSeconds : 0);
+      if (heldFrames_ == kSettleFrames + kMeasuredFrames) Report();
+    }
+    last_ = now;
+  }
+
+  void Report() const {
+    double total = 0;
+    for (double d : samples_.intervals) total += d;
+    const auto& i = samples_.intervals;
+    const auto& d = samples_.draw;
+    std::printf(
+        "bench: held rush, %zu frames: %.1f frames/s; interval p50 %.2f ms, p99 %.2f ms, max %.2f ms; "
+        "draw p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+        i.size(), total > 0 ? static_cast<double>(i.size()) / total : 0.0, velmora::PercentileMs(i, 0.5),
+        velmora::PercentileMs(i, 0.99), velmora::PercentileMs(i, 1), velmora::PercentileMs(d, 0.5),
+        velmora::PercentileMs(d, 0.99), velmora::PercentileMs(d, 1));
+    std::fflush(stdout);
+  }
+
   bool held_ = false;
-  int heldFrames_ = 0;
   float x_ = 0;
+  int heldFrames_ = 0;
+  Uint64 last_ = 0;
+  velmora::FrameSamples samples_;
 };
 
 }  // namespace

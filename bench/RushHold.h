@@ -14,8 +14,9 @@ void StartRush(BattleMain& battle);
 /// left and right of the last stroke `x`, one slap a frame.
 engine::Vector3 NextStroke(BattleMain& battle, float& x);
 /// Registers --hold-rush: in the first duel scene that reaches the heroine's turn, the rush is
-/// started and held for the rest of the run; and --report-held-rush: the run's frame report
-/// covers only the held rush, from its 61st frame (the trail ring full).
+/// started and held for the rest of the run; once it has settled, its frames are measured and
+/// reported on the standard output (lines starting "bench: "). And --report-held-rush: the run's
+/// frame report covers only the held rush, from its settled frames on.
 void RegisterRushHold();
 
 }  // namespace bench

@@ -8,8 +8,8 @@
 // ?data=fresh (start with an empty data directory); for tests also ?frames=N (stop after N
 // frames), ?scene=NAME (open that scene first), ?verbose (every log line on the console); for
 // benchmarks ?frame-report (the frame timings at the end, on the console) and ?hold-rush (the
-// benchmark page's held rush), ?renderer=software|opengles2 (SDL's renderer: the canvas's 2D
-// drawing or WebGL, the default).
+// benchmark page's held rush), ?renderer=software|opengles2 (the engine's own drawing shown
+// through the canvas's 2D context, or WebGL; by default the page chooses, see drawing()).
 (function () {
   "use strict";
   const query = new URLSearchParams(location.search);
@@ -52,6 +52,28 @@
     for (const flag of ["verbose", "frame-report", "hold-rush"])
       if (query.has(flag)) args.push("--" + flag);
     return args;
+  }
+
+  // How the game draws its frames: with WebGL where the browser draws WebGL on a GPU; where the
+  // browser's WebGL is a software rasteriser (no GPU, or none the browser will use) the engine
+  // draws them itself and the canvas's 2D context shows them: its quad blitter is several times
+  // faster than a software WebGL, which the browser must also read back every frame to show it.
+  function drawing() {
+    const asked = query.get("renderer");
+    if (asked === "software") return {drawing: "software", why: "the engine's own, as the address asks"};
+    if (asked === "opengles2") return {drawing: "webgl", why: "WebGL, as the address asks"};
+    let gl = null;
+    try {
+      gl = document.createElement("canvas").getContext("webgl");
+    } catch (e) {}
+    if (!gl) return {drawing: "software", why: "the engine's own: the browser has no WebGL"};
+    const info = gl.getExtension("WEBGL_debug_renderer_info");
+    const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    const lose = gl.getExtension("WEBGL_lose_context");
+    if (lose) lose.loseContext();
+    if (/SwiftShader|llvmpipe|softpipe|lavapipe|Software|Basic Render/i.test(name))
+      return {drawing: "software", why: "the engine's own: the browser's WebGL is a software rasteriser (" + name + ")"};
+    return {drawing: "webgl", why: "WebGL (" + name + ")"};
   }
 
   // An input script only from this page's own origin.
@@ -138,12 +160,14 @@
       return;
     }
     const lock = await holdData();
+    const chosen = drawing();
     window.Module = {
       canvas: canvas,
       arguments: commandLine(),
       velmoraDataLock: lock,
       velmoraFreshData: query.get("data") === "fresh",
-      velmoraRenderer: /^(software|opengles2)$/.test(query.get("renderer") || "") ? query.get("renderer") : null,
+      velmoraDrawing: chosen.drawing,
+      velmoraDrawingWhy: chosen.why,
       velmoraInput: script,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),

@@ -5,7 +5,6 @@
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
   ENV["SDL_VIDEODRIVER"] = "emscripten";
-  if (Module["velmoraRenderer"]) ENV["SDL_RENDER_DRIVER"] = Module["velmoraRenderer"];
   var dir = "/data";
   FS.mkdir(dir);
   FS.mount(IDBFS, {}, dir);

@@ -1,15 +1,46 @@
 // The page's service worker: keeps every file of the page, so that a second visit starts and
-// plays with the network off. The list and the version are written by the build; a new build
-// (another version) fetches its files afresh and drops the old ones.
+// plays with the network off. The build writes the list of the files, each with a hash of its
+// contents, and the version (a hash of them all). A new build (another version) takes over from
+// the cache of the one before the files whose contents it shares (the 5.5 MB of data when only
+// the game changed), fetches only the others, and drops the old files once it is in charge.
 const VERSION = "@VELMORA_VERSION@";
 const CACHE = "velmora-" + VERSION;
-const FILES = ["./", "@VELMORA_FILES@"];
+const FILES = {"@VELMORA_FILES@": ""};
+// What a version's cache holds (path: hash), kept in it once every file is in.
+const LIST = "./velmora-files.json";
+
+// The files of the versions cached before, by path and contents: "path hash" to its cache.
+async function cachedBefore() {
+  const found = new Map();
+  for (const name of await caches.keys()) {
+    if (!name.startsWith("velmora-") || name === CACHE) continue;
+    const cache = await caches.open(name);
+    const list = await cache.match(LIST);
+    if (!list) continue;  // a version not wholly cached
+    let files;
+    try {
+      files = await list.json();
+    } catch (e) {
+      continue;
+    }
+    for (const [path, hash] of Object.entries(files)) found.set(path + " " + hash, cache);
+  }
+  return found;
+}
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(
-    caches.open(CACHE)
-      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: "reload"}))))
-      .then(() => self.skipWaiting()));
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    const before = await cachedBefore();
+    await Promise.all(Object.entries(FILES).map(async ([path, hash]) => {
+      const old = before.get(path + " " + hash);
+      const kept = old && await old.match(path);
+      if (kept) return cache.put(path, kept);
+      return cache.add(new Request(path, {cache: "reload"}));
+    }));
+    await cache.put(LIST, new Response(JSON.stringify(FILES), {headers: {"Content-Type": "application/json"}}));
+    await self.skipWaiting();
+  })());
 });
 
 self.addEventListener("activate", (event) => {
@@ -29,7 +60,7 @@ self.addEventListener("fetch", (event) => {
   if (url.origin !== self.location.origin) return;
   const scope = new URL(self.registration.scope);
   const path = url.pathname.startsWith(scope.pathname) ? "./" + url.pathname.slice(scope.pathname.length) : null;
-  if (path === null || !FILES.includes(path)) return;
+  if (path === null || !Object.prototype.hasOwnProperty.call(FILES, path)) return;
   event.respondWith(
     caches.open(CACHE).then((cache) => cache.match(path).then((hit) => hit || fetch(request))));
 });

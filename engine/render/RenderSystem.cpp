@@ -22,6 +22,7 @@
 #include "engine/core/Screen.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/render/FramePresenter.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SdlUtil.h"
@@ -235,8 +236,6 @@ struct RenderSystem::Impl {
   SDL_Renderer* renderer = nullptr;
   /// The surface the engine draws on: off-screen, or a window's (null when SDL's renderer draws).
   SDL_Surface* target = nullptr;
-  /// The engine draws on the window's surface (target is the one it had at the last frame).
-  bool windowSurface = false;
   std::unordered_map<Key, TexEntry, KeyHash> textures;
   std::unordered_map<uint64_t, SpriteSizes> variants;  // sprite -> its sizes
   std::vector<PageTexture> pages;
@@ -895,7 +894,10 @@ RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
 RenderSystem::~RenderSystem() {
   Uninstall();
   impl_.reset();
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (presenter_)
+    presenter_.reset();  // with its renderer
+  else if (renderer_)
+    SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
   std::free(pixels_);
   std::erase(alive(), this);
@@ -969,15 +971,23 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, 
     Log::Warning("RenderSystem: unknown renderer '" + forced + "' (auto, software or sdl): choosing");
     forced.clear();
   }
+  std::string why;
+  if (forced.empty() || forced == "auto") {
+    const std::string platform = FramePresenter::PlatformChoice(why);
+    if (!platform.empty()) forced = platform;
+  }
   // The window's surface is SDL's own picture of the window (on X11 a shared-memory image), not a
   // texture that a GL renderer would draw on the processor as well.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  auto makeSdl = [window] {
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    return r ? r : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  };
   SDL_Renderer* sdlRenderer = nullptr;
   SDL_RendererInfo info{};
   std::string gl;
   if (forced != "software") {
-    sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    sdlRenderer = makeSdl();
     if (sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 && info.name &&
         std::string_view(info.name).starts_with("opengl"))
       gl = CurrentGlRenderer();
@@ -986,35 +996,40 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, 
   const std::string sdlName =
       sdlRenderer ? std::string(info.name ? info.name : "?") + (gl.empty() ? "" : ": " + gl) : "";
   if (ChooseWindowRenderer(forced, sdlSoftware, gl) == WindowRenderer::Software) {
-    // SDL's software renderer on the window's surface, with the engine's blitters drawing there.
-    if (sdlRenderer && !(sdlSoftware && std::string_view(info.name ? info.name : "") == "software")) {
-      SDL_DestroyRenderer(sdlRenderer);
-      sdlRenderer = nullptr;
-    }
-    if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_Surface* surface = sdlRenderer ? SDL_GetWindowSurface(window) : nullptr;
-    if (surface && SoftTarget(surface)) {
-      rs->renderer_ = sdlRenderer;
-      rs->impl_->target = surface;
-      rs->impl_->windowSurface = true;
-      rs->description_ = "software" + (sdlName.empty() ? std::string() : " (SDL's " + sdlName + ")");
+    // The engine draws onto the presenter's frame, which the presenter shows.
+    if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+    sdlRenderer = nullptr;
+    std::string failure;
+    rs->presenter_ = FramePresenter::ForWindow(window, failure);
+    if (rs->presenter_ && SoftTarget(rs->presenter_->Frame())) {
+      rs->renderer_ = rs->presenter_->renderer();
+      rs->impl_->target = rs->presenter_->Frame();
+      rs->description_ = "software" + (!why.empty()      ? " (" + why + ")"
+                                       : sdlName.empty() ? std::string()
+                                                         : " (SDL's " + sdlName + ")");
     } else {
-      // No surface the blitters draw on: SDL's renderer alone.
-      Log::Warning("RenderSystem: the window's surface cannot be drawn by the engine; SDL's renderer draws");
-      if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
-      sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-      if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+      // No frame the blitters draw on: SDL's renderer alone.
+      Log::Warning("RenderSystem: the engine cannot draw the window's frames (" +
+                   (failure.empty() ? std::string("its surface is not 32-bit RGB") : failure) +
+                   "); SDL's renderer draws");
+      rs->presenter_.reset();
+      sdlRenderer = makeSdl();
     }
   }
   if (!rs->renderer_) {
     rs->renderer_ = sdlRenderer;
-    rs->description_ = "sdl: " + sdlName;
+    if (sdlRenderer && sdlName.empty() && SDL_GetRendererInfo(sdlRenderer, &info) == 0 && info.name)
+      rs->description_ = std::string("sdl: ") + info.name;
+    else
+      rs->description_ = "sdl: " + sdlName;
+    if (!why.empty()) rs->description_ += " (" + why + ")";
   }
   if (!rs->renderer_) {
     error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
     return nullptr;
   }
   rs->impl_->renderer = rs->renderer_;
+  Log::Info("drawing in the window: " + rs->description_);
   if (VELMORA_HAVE_THREADS) rs->impl_->rasteriser = std::make_unique<Rasteriser>();  // else at once
   rs->drawEveryFrame = true;
   Screen::width = static_cast<int>(WorldView::kWorldWidth), Screen::height = static_cast<int>(WorldView::kWorldHeight);
@@ -1023,7 +1038,18 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, 
   return rs;
 }
 
-bool RenderSystem::drawsInSoftware() const { return impl_->target != nullptr || impl_->windowSurface; }
+bool RenderSystem::drawsInSoftware() const { return impl_->target != nullptr; }
+
+bool RenderSystem::RemakeFrame() {
+  if (!presenter_ || !presenter_->Stale()) return true;
+  impl_->Clear();  // the pictures SDL's renderer made belong to it
+  std::string error;
+  const bool made = presenter_->Remake(error);
+  if (!made) Log::Error("RenderSystem: " + error);
+  renderer_ = impl_->renderer = presenter_->renderer();
+  impl_->target = presenter_->Frame();
+  return made && renderer_;
+}
 
 // The hooks serve the current renderer, whichever that is when the frame runs.
 void RenderSystem::Install(Engine& engine) {
@@ -1072,6 +1098,7 @@ Vector2 RenderSystem::OutputToScreen(Vector2 p) const {
 }
 
 void RenderSystem::OnOutputResized() {
+  RemakeFrame();
   if (renderer_) SDL_RenderSetViewport(renderer_, nullptr);
 }
 
@@ -1147,8 +1174,8 @@ void RenderSystem::DrawFrame() {
   impl_->scene = scene;
   stats_.drawCalls = 0;
   impl_->TakeRasterised(stats_.framesDrawn + 1, stats_);
-  // A window's surface is made anew when the window changes size.
-  if (impl_->windowSurface && !(impl_->target = SDL_GetWindowSurface(window_))) return;
+  // The frame the engine draws a window's picture on follows the window's size.
+  if (presenter_ && (!RemakeFrame() || !(impl_->target = presenter_->Frame()))) return;
   RectTransform::ApplyAll();
   const int outW = outputWidth(), outH = outputHeight();
   RenderContext ctx(*impl_, renderer_, stats_, stats_.framesDrawn + 1, ScreenToOutput(outW, outH));
@@ -1171,10 +1198,19 @@ void RenderSystem::DrawFrame() {
                  vp.height * world.h};
   SDL_Rect clip{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
                 static_cast<int>(std::ceil(view.w)), static_cast<int>(std::ceil(view.h))};
-  // Black bars around the camera's view (none when it covers the whole output; a GPU's output
-  // holds nothing of the last frame, the surfaces the engine draws on hold all of it).
-  if ((window_ && !impl_->target) || view.x > 0.5f || view.y > 0.5f || view.x + view.w < W - 0.5f ||
-      view.y + view.h < H - 0.5f) {
+  // Black bars around the camera's view (none when it covers the whole output). Where the engine
+  // draws the pixels itself only the bars are cleared: the view's background or an opaque picture
+  // over it covers the rest (a window's clear costs its GPU next to nothing; here it is a fill).
+  if (impl_->target) {
+    const int x0 = static_cast<int>(std::ceil(view.x)), y0 = static_cast<int>(std::ceil(view.y));
+    const int x1 = static_cast<int>(std::floor(view.x + view.w)), y1 = static_cast<int>(std::floor(view.y + view.h));
+    const SDL_Rect bars[4] = {
+        {0, 0, outW, y0}, {0, y1, outW, outH - y1}, {0, y0, x0, y1 - y0}, {x1, y0, outW - x1, y1 - y0}};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+  } else if (window_ || view.x > 0.5f || view.y > 0.5f || view.x + view.w < W - 0.5f || view.y + view.h < H - 0.5f) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
@@ -1281,7 +1317,11 @@ void RenderSystem::RunCaptures() {
 }
 
 void RenderSystem::Present() {
-  if (renderer_ && window_) SDL_RenderPresent(renderer_);
+  if (!renderer_ || !window_) return;
+  if (presenter_)
+    presenter_->Present();
+  else
+    SDL_RenderPresent(renderer_);
 }
 
 void ScreenCapture::CaptureScreenshot(const std::string& path) {

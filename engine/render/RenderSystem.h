@@ -36,6 +36,7 @@ namespace engine {
 
 class Camera;
 class Engine;
+class FramePresenter;
 
 /// Counters of the work done by the renderer (since creation).
 struct RenderStats {
@@ -151,7 +152,11 @@ class RenderSystem {
   void RunCaptures();
   void ApplyImageEffects(const Camera* camera);
   std::shared_ptr<Texture2D> ReadBack();
+  // In a window whose frames the engine draws itself: the presenter's frame made again when the
+  // window's pixel size has changed; false when there is none to draw on.
+  bool RemakeFrame();
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<FramePresenter> presenter_;
   SDL_Surface* surface_ = nullptr;
   void* pixels_ = nullptr;  // the off-screen surface's pixels
   SDL_Renderer* renderer_ = nullptr;

@@ -55,6 +55,109 @@ test("the page reaches the title, drawn crisp at the device's pixel ratio", 6000
   });
 });
 
+// How far two screenshots (PNG, the same size) are apart, decoded in the browser: the mean
+// difference of the channels (0 to 255) in each of COLUMNS x ROWS tiles of the picture.
+const TILES = {columns: 6, rows: 12};
+async function tileDifferences(browser, a, b) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (a, b, tiles) => {
+      const pixels = async (base64) => {
+        const bitmap = await createImageBitmap(await (await fetch("data:image/png;base64," + base64)).blob());
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext("2d");
+        context.drawImage(bitmap, 0, 0);
+        return context.getImageData(0, 0, bitmap.width, bitmap.height);
+      };
+      const [x, y] = [await pixels(a), await pixels(b)];
+      if (x.width !== y.width || x.height !== y.height) return null;
+      const sums = new Float64Array(tiles.columns * tiles.rows), counts = new Float64Array(sums.length);
+      for (let py = 0; py < x.height; ++py)
+        for (let px = 0; px < x.width; ++px) {
+          const tile = Math.floor((py * tiles.rows) / x.height) * tiles.columns + Math.floor((px * tiles.columns) / x.width);
+          const i = (py * x.width + px) * 4;
+          sums[tile] += Math.abs(x.data[i] - y.data[i]) + Math.abs(x.data[i + 1] - y.data[i + 1]) +
+                        Math.abs(x.data[i + 2] - y.data[i + 2]);
+          counts[tile] += 3;
+        }
+      return [...sums].map((sum, i) => sum / counts[i]);
+    }, a, b, TILES);
+  } finally {
+    await page.close();
+  }
+}
+
+// A duel as the page shows it at a given frame, the same in every run (fixed steps, seeded, the
+// frames held from then on: the page's animation frames come at least 17 ms apart, so each one
+// runs a game frame, and stop after `frames`), and how the page chose to draw it.
+async function duelPicture(page, port, query, frames) {
+  await page.evaluateOnNewDocument((frames) => {
+    const next = window.requestAnimationFrame.bind(window);
+    let shown = 0, last = -1e9;
+    window.velmoraFramesShown = () => shown;
+    window.requestAnimationFrame = (callback) => {
+      const call = (time) => {
+        if (shown >= frames) return;
+        if (performance.now() - last < 17) return next(call);
+        last = performance.now();
+        ++shown;
+        callback(time);
+      };
+      return next(call);
+    };
+  }, frames);
+  await s.openPage(page, port, `data=fresh&scene=GameMainS5&steps=2&seed=1${query}`);
+  await page.waitForFunction((frames) => window.velmoraFramesShown && window.velmoraFramesShown() >= frames,
+                             {timeout: 90000, polling: 100}, frames);
+  await s.sleep(500);
+  const drawing = await page.evaluate(() => ({
+    chosen: Module.velmoraDrawing,
+    twoD: document.getElementById("canvas").getContext("2d") !== null,
+    shown: Module.velmoraFrame !== undefined,
+  }));
+  return {drawing, picture: await page.screenshot({encoding: "base64"})};
+}
+
+test("without a GPU the page draws the game itself, crisp over the whole canvas, as WebGL draws it", 150000,
+     async ({port}) => {
+  await withPhone(async (browser, page) => {
+    // This browser has no GPU: its WebGL is SwiftShader, a software rasteriser.
+    const own = await duelPicture(page, port, "", 150);
+    assert.deepEqual(own.drawing, {chosen: "software", twoD: true, shown: true},
+                     "the engine draws the frames and the canvas's 2D context shows them");
+    const other = await browser.newPage();
+    await other.emulate({viewport: s.PHONE, userAgent: await browser.userAgent()});
+    await page.close();
+    const webgl = await duelPicture(other, port, "&renderer=opengles2", 150);
+    assert.deepEqual(webgl.drawing, {chosen: "webgl", twoD: false, shown: false});
+    const tiles = await tileDifferences(browser, own.picture, webgl.picture);
+    assert.ok(tiles, "both pictures are the canvas's size");
+    const worst = Math.max(...tiles);
+    assert.ok(worst < 4, `every part of the picture is WebGL's (the worst tile differs by ${worst.toFixed(1)} of 255; ` +
+                         `by tile: ${tiles.map((d) => d.toFixed(1)).join(" ")})`);
+  });
+});
+
+test("the page draws with WebGL where the browser draws it on a GPU", 90000, async ({port}) => {
+  await withPhone(async (browser, page) => {
+    // A phone's browser: its WebGL names the phone's GPU.
+    await page.evaluateOnNewDocument(() => {
+      const original = WebGLRenderingContext.prototype.getParameter;
+      WebGLRenderingContext.prototype.getParameter = function (name) {
+        return name === 0x9246 /* UNMASKED_RENDERER_WEBGL */ ? "ANGLE (ARM, Mali-G78 MC24, OpenGL ES 3.2)"
+                                                              : original.call(this, name);
+      };
+    });
+    await s.openPage(page, port, "trace=console&data=fresh");
+    await s.waitForScene(page, "TitleScene", 45000);
+    const drawing = await page.evaluate(() => ({
+      chosen: Module.velmoraDrawing,
+      twoD: document.getElementById("canvas").getContext("2d") !== null,
+    }));
+    assert.deepEqual(drawing, {chosen: "webgl", twoD: false});
+  });
+});
+
 test("a touch on Start leads into the story", 90000, async ({port}) => {
   await withPhone(async (browser, page) => {
     await s.openPage(page, port, "trace=console&data=fresh");
@@ -252,6 +355,63 @@ test("a second visit plays with the network off", 120000, async ({port, stopServ
     await s.tap(page, START.x, START.y);
     await s.waitForScene(page, "DemoMain", 20000);
   });
+});
+
+// Waits until the page's service worker of that version is in charge (its activation leaves its
+// own cache alone); the paths of the page's files that cache holds.
+async function serviceWorkerOf(page, version) {
+  return page.evaluate(async (version) => {
+    for (;;) {
+      const worker = (await navigator.serviceWorker.ready).active;
+      const names = (await caches.keys()).filter((k) => k.startsWith("velmora-"));
+      if (worker.state === "activated" && names.length === 1 && names[0] === "velmora-" + version) {
+        const cache = await caches.open(names[0]);
+        return (await cache.keys()).map((r) => new URL(r.url).pathname).filter((p) => !p.endsWith(".json")).sort();
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }, version);
+}
+
+test("a new version of the page fetches only the files that changed", 120000, async () => {
+  // A copy of the page, served on its own, the requests it answers kept.
+  const site = fs.mkdtempSync(path.join(require("os").tmpdir(), "velmora-site-"));
+  const remove = () => fs.rmSync(site, {recursive: true, force: true});
+  process.on("exit", remove);  // a test that timed out leaves its body running
+  fs.cpSync(s.SITE, site, {recursive: true});
+  const server = await s.serve(site, 0);
+  const asked = [];
+  server.on("request", (request) => asked.push(new URL(request.url, "http://x").pathname));
+  try {
+    const worker = fs.readFileSync(path.join(site, "sw.js"), "utf8");
+    const version = /const VERSION = "([0-9a-f]+)"/.exec(worker)[1];
+    await withPhone(async (browser, page) => {
+      await s.openPage(page, server.address().port, "trace=console&data=fresh");
+      await s.waitForScene(page, "TitleScene", 45000);
+      const files = await serviceWorkerOf(page, version);
+      // The next build changed the game's script alone.
+      fs.appendFileSync(path.join(site, "velmora.js"), "\n// the next build\n");
+      const next = "0123456789abcdef";
+      fs.writeFileSync(path.join(site, "sw.js"),
+                       worker.replace(version, next).replace(/("\.\/velmora\.js": ")[0-9a-f]+"/, "$1" + next + '"'));
+      asked.length = 0;
+      page.trace = [];
+      await page.reload({waitUntil: "domcontentloaded"});
+      await s.waitForScene(page, "TitleScene", 45000);
+      // The browser looks for a new version of the worker (on a visit, at most a day after the last look).
+      await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+      assert.deepEqual(await serviceWorkerOf(page, next), files,
+                       "the new version is in charge, its cache holds every file, the old one's are dropped");
+      const fetched = [...new Set(asked)].filter((p) => p !== "/");
+      assert.ok(fetched.includes("/sw.js") && fetched.includes("/velmora.js"), `fetched: ${fetched.join(", ")}`);
+      for (const kept of ["/velmora.data", "/velmora.wasm", "/index.html", "/page.js", "/icons/icon-512.png"])
+        assert.ok(!fetched.includes(kept), `${kept} is kept from the version before (fetched: ${fetched.join(", ")})`);
+    });
+  } finally {
+    server.closeAllConnections && server.closeAllConnections();
+    server.close();
+    remove();
+  }
 });
 
 // Feed hosts that fail, each its own way: a 500 without the headers that let the page read
