@@ -65,8 +65,8 @@ class RenderContext {
   /// The texture of a sprite drawn at about that many output pixels (vector art is rasterised at
   /// that size, or while its drawn size changes from frame to frame at a nearby size it already
   /// has, and cached). Not drawable() when the sprite cannot be drawn.
-  /// shown: the part of the picture on the output (ShownPart); off-screen, art drawn larger than
-  /// the output is then rasterised only around that part (the region is still in the whole
+  /// shown: the part of the picture on the output (ShownPart); off-screen (not in a window), art
+  /// drawn larger than the output is then rasterised only around that part (the region is still in the whole
   /// picture's texels; its picture holds the part). Null: the whole.
   [[nodiscard]] TextureRegion SpriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight,
                                             const Rect* shown = nullptr);

@@ -63,15 +63,16 @@ constexpr int kMaxTextureSide = 4096;
 constexpr float kReuseUp = 1.05f, kReuseDown = 1.3f;
 // Drawn sizes closer than this (output pixels) are the same size.
 constexpr float kSameSize = 1e-3f;
-// Off-screen, vector art drawn larger than the output is rasterised only around the part of it
-// that is shown: that part, this many pixels more each way, and ahead of a picture that pans
+// Off-screen (not in a window, where a part rasterised again while a picture pans would hold up
+// the frame it is needed in), vector art drawn larger than the output is rasterised only around
+// the part of it that is shown: that part, this many pixels more each way, and ahead of a picture that pans
 // (what is shown moved since the last frame, by less than a quarter of the output: more is a
 // jump) as far as it moves in kPartLead frames, at most a third of the output, so that a panning
 // picture is rasterised again every dozen frames or so, not every frame. A part that would be
 // more than kPartMost of the whole is not worth it: the whole is rasterised.
 constexpr int kPartMargin = 64;
 constexpr int kPartLead = 16;
-constexpr float kPartMost = 0.75f;
+constexpr float kPartMost = 0.9f;
 
 // A picture in the cache: the art's, at a size in pixels, whole or (off-screen, art larger than
 // the output) the part of it at x, y of the size part.w x part.h.
@@ -256,6 +257,8 @@ struct RenderSystem::Impl {
   SDL_Renderer* renderer = nullptr;
   /// The surface the engine draws on: off-screen, or a window's (null when SDL's renderer draws).
   SDL_Surface* target = nullptr;
+  /// Whether it draws off-screen (no window).
+  bool offscreen = false;
   std::unordered_map<Key, TexEntry, KeyHash> textures;
   std::unordered_map<uint64_t, SpriteSizes> variants;  // sprite -> its sizes
   std::vector<PageTexture> pages;
@@ -385,7 +388,7 @@ struct RenderSystem::Impl {
   // it is shown (nothing to draw).
   TexEntry* Part(const Key& k, const Rect& shown, long long frame, RenderStats& stats, bool& hidden) {
     hidden = false;
-    if (!target || (k.w <= target->w && k.h <= target->h)) return nullptr;
+    if (!offscreen || !target || (k.w <= target->w && k.h <= target->h)) return nullptr;
     if (shown.width <= 0 || shown.height <= 0) {
       hidden = true;
       return nullptr;
@@ -1062,6 +1065,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int heigh
   }
   rs->impl_->renderer = rs->renderer_;
   rs->impl_->target = rs->surface_;
+  rs->impl_->offscreen = true;
   Screen::width = width, Screen::height = height;
   alive().push_back(rs.get());
   return rs;
