@@ -416,9 +416,10 @@ struct RenderSystem::Impl {
       SDL_Rect covered;
       if (p.w != k.w || p.h != k.h || !SDL_IntersectRect(&p.part, &need, &covered) || !SDL_RectEquals(&covered, &need))
         continue;
-      TexEntry& e = textures[p];
-      e.lastFrame = frame;
-      return &e;
+      auto it = textures.find(p);
+      if (it == textures.end()) continue;
+      it->second.lastFrame = frame;
+      return &it->second;
     }
     auto ahead = [](int move, int side) { return std::min(kPartLead * std::abs(move), side / 3); };
     const int leadX = ahead(moveX, target->w), leadY = ahead(moveY, target->h);
