@@ -65,7 +65,16 @@ class RenderContext {
   /// The texture of a sprite drawn at about that many output pixels (vector art is rasterised at
   /// that size, or while its drawn size changes from frame to frame at a nearby size it already
   /// has, and cached). Not drawable() when the sprite cannot be drawn.
-  [[nodiscard]] TextureRegion SpriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight);
+  /// shown: the part of the picture on the output (ShownPart); off-screen (not in a window), art
+  /// drawn larger than the output is then rasterised only around that part (the region is still in the whole
+  /// picture's texels; its picture holds the part). Null: the whole.
+  [[nodiscard]] TextureRegion SpriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight,
+                                            const Rect* shown = nullptr);
+  /// The part of a picture laid on the output as the quad tl, u, v (its top-left corner, top edge
+  /// and left edge, output pixels y down; mirrored as flipX, flipY say) that lands on the output's
+  /// pixels: fractions of its width and height from its top left (empty when none does; the
+  /// whole where the engine does not draw the frames itself).
+  [[nodiscard]] Rect ShownPart(Vector2 tl, Vector2 u, Vector2 v, bool flipX, bool flipY) const;
   /// The texture of a glyph atlas page (null when missing): the page's top rows, as many as height
   /// (the rows in use; texel coordinates are the page's).
   [[nodiscard]] SDL_Texture* GlyphPage(int page, int& height);

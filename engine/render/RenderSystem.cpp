@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -62,15 +63,29 @@ constexpr int kMaxTextureSide = 4096;
 constexpr float kReuseUp = 1.05f, kReuseDown = 1.3f;
 // Drawn sizes closer than this (output pixels) are the same size.
 constexpr float kSameSize = 1e-3f;
+// Off-screen (not in a window, where a part rasterised again while a picture pans would hold up
+// the frame it is needed in), vector art drawn larger than the output is rasterised only around
+// the part of it that is shown: that part, this many pixels more each way, and ahead of a picture that pans
+// (what is shown moved since the last frame, by less than a quarter of the output: more is a
+// jump) as far as it moves in kPartLead frames, at most a third of the output, so that a panning
+// picture is rasterised again every dozen frames or so, not every frame. A part that would be
+// more than kPartMost of the whole is not worth it: the whole is rasterised.
+constexpr int kPartMargin = 64;
+constexpr int kPartLead = 16;
+constexpr float kPartMost = 0.9f;
 
+// A picture in the cache: the art's, at a size in pixels, whole or (off-screen, art larger than
+// the output) the part of it at x, y of the size part.w x part.h.
 struct Key {
   uint64_t id;
   int w, h;
-  bool operator==(const Key&) const = default;
+  SDL_Rect part{0, 0, 0, 0};
+  bool operator==(const Key& o) const { return id == o.id && w == o.w && h == o.h && SDL_RectEquals(&part, &o.part); }
 };
 struct KeyHash {
   size_t operator()(const Key& k) const {
-    return std::hash<uint64_t>()(k.id) ^ (std::hash<int>()(k.w) * 31) ^ (std::hash<int>()(k.h) * 131);
+    return std::hash<uint64_t>()(k.id) ^ (std::hash<int>()(k.w) * 31) ^ (std::hash<int>()(k.h) * 131) ^
+           (std::hash<int>()(k.part.x) * 7919) ^ (std::hash<int>()(k.part.y) * 104729);
   }
 };
 // The sizes a vector sprite is rasterised at, and the sizes it was drawn at in the last two
@@ -79,6 +94,12 @@ struct SpriteSizes {
   std::vector<Key> keys;
   long long frame = -1;
   std::vector<Vector2> now, before;
+  /// Off-screen: the parts of it rasterised (art larger than the output), and the texels of its
+  /// last size shown in the last engine frame it was drawn in (how fast what is shown moves).
+  std::vector<Key> parts;
+  SDL_Rect shown{0, 0, 0, 0};
+  Key shownKey{0, 0, 0};
+  long long shownFrame = -1;
 };
 struct TexEntry {
   /// SDL's copy of the picture; off-screen made only for what the quad blitter does not draw
@@ -236,6 +257,8 @@ struct RenderSystem::Impl {
   SDL_Renderer* renderer = nullptr;
   /// The surface the engine draws on: off-screen, or a window's (null when SDL's renderer draws).
   SDL_Surface* target = nullptr;
+  /// Whether it draws off-screen (no window).
+  bool offscreen = false;
   std::unordered_map<Key, TexEntry, KeyHash> textures;
   std::unordered_map<uint64_t, SpriteSizes> variants;  // sprite -> its sizes
   std::vector<PageTexture> pages;
@@ -317,7 +340,7 @@ struct RenderSystem::Impl {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       textures.erase(it);
       auto v = variants.find(k.id);
-      if (v != variants.end()) std::erase(v->second.keys, k);
+      if (v != variants.end()) std::erase(v->second.keys, k), std::erase(v->second.parts, k);
     }
   }
   TexEntry* Insert(const Key& k, SDL_Texture* t, int w, int h, long long frame,
@@ -357,6 +380,80 @@ struct RenderSystem::Impl {
       return e.texture;
     }
     return nullptr;
+  }
+  // Off-screen: the picture of the part of vector art at k's size that holds what is shown of it
+  // (`shown`: fractions of its width and height from the top left), rasterised if no part held
+  // covers it. Null when the art is not larger than the output, when the part would be most of
+  // it, or when its document cannot be viewed in part: the whole is drawn then. `hidden`: none of
+  // it is shown (nothing to draw).
+  TexEntry* Part(const Key& k, const Rect& shown, long long frame, RenderStats& stats, bool& hidden) {
+    hidden = false;
+    if (!offscreen || !target || (k.w <= target->w && k.h <= target->h)) return nullptr;
+    if (shown.width <= 0 || shown.height <= 0) {
+      hidden = true;
+      return nullptr;
+    }
+    const int x0 = std::max(0, static_cast<int>(std::floor(shown.x * float(k.w))) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(shown.y * float(k.h))) - 1);
+    const int x1 = std::min(k.w, static_cast<int>(std::ceil((shown.x + shown.width) * float(k.w))) + 1);
+    const int y1 = std::min(k.h, static_cast<int>(std::ceil((shown.y + shown.height) * float(k.h))) + 1);
+    if (x0 >= x1 || y0 >= y1) {
+      hidden = true;
+      return nullptr;
+    }
+    const SDL_Rect need{x0, y0, x1 - x0, y1 - y0};
+    SpriteSizes& sizes = variants[k.id];
+    const Key size{k.id, k.w, k.h};
+    // How far what is shown moved since the last engine frame (a jump is no move).
+    int moveX = 0, moveY = 0;
+    if (sizes.shownKey == size && sizes.shownFrame == Time::frameCount - 1)
+      moveX = need.x - sizes.shown.x, moveY = need.y - sizes.shown.y;
+    if (std::abs(moveX) >= target->w / 4) moveX = 0;
+    if (std::abs(moveY) >= target->h / 4) moveY = 0;
+    if (sizes.shownFrame != Time::frameCount)
+      sizes.shown = need, sizes.shownKey = size, sizes.shownFrame = Time::frameCount;
+    for (const Key& p : sizes.parts) {
+      SDL_Rect covered;
+      if (p.w != k.w || p.h != k.h || !SDL_IntersectRect(&p.part, &need, &covered) || !SDL_RectEquals(&covered, &need))
+        continue;
+      auto it = textures.find(p);
+      if (it == textures.end()) continue;
+      it->second.lastFrame = frame;
+      return &it->second;
+    }
+    auto ahead = [](int move, int side) { return std::min(kPartLead * std::abs(move), side / 3); };
+    const int leadX = ahead(moveX, target->w), leadY = ahead(moveY, target->h);
+    SDL_Rect part{std::max(0, x0 - kPartMargin - (moveX < 0 ? leadX : 0)),
+                  std::max(0, y0 - kPartMargin - (moveY < 0 ? leadY : 0)), 0, 0};
+    part.w = std::min(k.w, x1 + kPartMargin + (moveX > 0 ? leadX : 0)) - part.x;
+    part.h = std::min(k.h, y1 + kPartMargin + (moveY > 0 ? leadY : 0)) - part.y;
+    if (float(part.w) * float(part.h) > kPartMost * float(k.w) * float(k.h)) return nullptr;
+    // The parts of this size not drawn in this frame go before the new one is made.
+    for (size_t i = 0; i < sizes.parts.size();) {
+      auto it = textures.find(sizes.parts[i]);
+      if (it == textures.end() || (it->first.w == k.w && it->first.h == k.h && it->second.lastFrame < frame)) {
+        if (it != textures.end()) {
+          bytes -= it->second.bytes;
+          if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+          textures.erase(it);
+        }
+        sizes.parts.erase(sizes.parts.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
+    Evict(frame, size_t(part.w) * size_t(part.h) * 4);  // room before the rasteriser's surface exists
+    SDL_Surface* s = SpriteAssets::RasteriseSvgPart(k.id, k.w, k.h, part);
+    if (!s) return nullptr;
+    ++stats.spriteRasterisations;
+    std::unique_ptr<SoftPicture> picture = MakePicture(s, true);
+    if (s) SDL_FreeSurface(s);  // unless the picture kept it
+    if (!picture) return nullptr;
+    picture->SetOrigin({part.x, part.y});
+    const Key key{k.id, k.w, k.h, part};
+    TexEntry* e = Insert(key, nullptr, k.w, k.h, frame, std::move(picture), k.id);
+    if (e) variants[k.id].parts.push_back(key);
+    return e;
   }
   // Bytes of the pictures and of the glyph pages' textures.
   [[nodiscard]] size_t Bytes() const {
@@ -413,7 +510,27 @@ Affine2D RenderContext::LocalToOutput(const Transform* t) const {
   return view.After(Affine2D{ex.x, ex.y, ey.x, ey.y, o.x, o.y});
 }
 
-TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight) {
+Rect RenderContext::ShownPart(Vector2 tl, Vector2 u, Vector2 v, bool flipX, bool flipY) const {
+  const Rect all{0, 0, 1, 1};
+  const float det = u.x * v.y - u.y * v.x;
+  if (!impl_.target || std::abs(det) < 1e-6f) return all;
+  // The output's corners in the quad's own coordinates (0 to 1 along u and along v).
+  float a0 = 1, a1 = 0, b0 = 1, b1 = 0;
+  const float w = float(impl_.target->w), h = float(impl_.target->h);
+  for (Vector2 p : {Vector2{0, 0}, Vector2{w, 0}, Vector2{0, h}, Vector2{w, h}}) {
+    const Vector2 d = p - tl;
+    const float a = (d.x * v.y - d.y * v.x) / det, b = (u.x * d.y - u.y * d.x) / det;
+    a0 = std::min(a0, a), a1 = std::max(a1, a), b0 = std::min(b0, b), b1 = std::max(b1, b);
+  }
+  a0 = std::max(a0, 0.0f), a1 = std::min(a1, 1.0f), b0 = std::max(b0, 0.0f), b1 = std::min(b1, 1.0f);
+  if (a0 >= a1 || b0 >= b1) return {};
+  if (flipX) std::tie(a0, a1) = std::pair{1 - a1, 1 - a0};
+  if (flipY) std::tie(b0, b1) = std::pair{1 - b1, 1 - b0};
+  return {a0, b0, a1 - a0, b1 - b0};
+}
+
+TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidth, float pixelHeight,
+                                           const Rect* shown) {
   TextureRegion out;
   if (sprite.texture()) {  // an image made in code
     const Texture2D& tex = *sprite.texture();
@@ -517,7 +634,10 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
   TexEntry* e = nullptr;
   if (it != impl_.textures.end()) {
     e = &it->second;
+  } else if (bool hidden = false; shown && (e = impl_.Part(k, *shown, frame_, stats_, hidden), e || hidden)) {
+    if (!e) return out;  // none of it is on the output
   } else {
+    impl_.Evict(frame_, size_t(k.w) * size_t(k.h) * 4);  // room before the rasteriser's surface exists
     SDL_Surface* s = SpriteAssets::RasteriseSvg(sprite, k.w, k.h);
     ++stats_.spriteRasterisations;
     if (!s) {
@@ -634,9 +754,25 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
   CountDraw();
 }
 
-bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& src, Vector2 tl, Vector2 u, Vector2 v,
+bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& whole, Vector2 tl, Vector2 u, Vector2 v,
                              SDL_Color c, bool flipX, bool flipY) {
   if (!impl_.target || !SoftOutput()) return false;
+  // The region is in the texels of the whole art; a picture of part of it draws the part it
+  // holds, on the part of the quad where that lands (what lies outside is off the output).
+  const SDL_Rect held{picture.origin().x, picture.origin().y, picture.width(), picture.height()};
+  SDL_Rect src = whole;
+  if (picture.part() && !SDL_IntersectRect(&whole, &held, &src)) return true;
+  if (picture.part() && !SDL_RectEquals(&src, &whole)) {
+    // Texels from the quad's top-left corner to the held part's, across and down (products first:
+    // a one to one quad stays on whole pixels).
+    const float skipX = float(flipX ? whole.x + whole.w - (src.x + src.w) : src.x - whole.x);
+    const float skipY = float(flipY ? whole.y + whole.h - (src.y + src.h) : src.y - whole.y);
+    const float ww = float(whole.w), wh = float(whole.h);
+    tl = tl + Vector2{u.x * skipX / ww, u.y * skipX / ww} + Vector2{v.x * skipY / wh, v.y * skipY / wh};
+    u = {u.x * float(src.w) / ww, u.y * float(src.w) / ww};
+    v = {v.x * float(src.h) / wh, v.y * float(src.h) / wh};
+  }
+  src.x -= held.x, src.y -= held.y;
   SoftQuad q;
   q.tl = tl, q.u = u, q.v = v;
   q.picture = &picture;
@@ -930,6 +1066,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int heigh
   }
   rs->impl_->renderer = rs->renderer_;
   rs->impl_->target = rs->surface_;
+  rs->impl_->offscreen = true;
   Screen::width = width, Screen::height = height;
   alive().push_back(rs.get());
   return rs;

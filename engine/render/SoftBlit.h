@@ -30,6 +30,13 @@ class SoftPicture {
   explicit SoftPicture(std::shared_ptr<SDL_Surface> argb);
   [[nodiscard]] int width() const { return w_; }
   [[nodiscard]] int height() const { return h_; }
+  /// A picture of part of a larger picture (a picture larger than the output, rasterised only
+  /// around what is shown): where its texel (0, 0) lies in the whole. Drawing code gives regions
+  /// in the whole's texels; the quad blitter itself reads this picture's own.
+  [[nodiscard]] SDL_Point origin() const { return origin_; }
+  /// Whether it is such a part.
+  [[nodiscard]] bool part() const { return part_; }
+  void SetOrigin(SDL_Point origin) { origin_ = origin, part_ = true; }
   /// Premultiplied ARGB texels, rows of width().
   [[nodiscard]] const uint32_t* texels() const {
     return surface_ ? static_cast<const uint32_t*>(surface_->pixels) : texels_.data();
@@ -68,6 +75,8 @@ class SoftPicture {
   // Premultiplies the texels into `out` (which may be argb itself) and builds the block tables.
   void Build(const uint32_t* argb, int pitch, uint32_t* out);
   int w_ = 0, h_ = 0, bw_ = 0, bh_ = 0;
+  SDL_Point origin_{0, 0};
+  bool part_ = false;
   std::vector<uint32_t> texels_;
   std::shared_ptr<SDL_Surface> surface_;  // holds the texels instead, when made from one
   // Summed-area tables over the blocks, (bw_ + 1) x (bh_ + 1): blocks with any ink, blocks with

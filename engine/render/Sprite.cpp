@@ -1,6 +1,10 @@
 #include "engine/render/Sprite.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -72,7 +76,7 @@ float ParseLength(const std::string& tag, const char* attr) {
   }
 }
 
-bool ParseViewBox(const std::string& tag, float& w, float& h) {
+bool ParseViewBox(const std::string& tag, float& w, float& h, float* x = nullptr, float* y = nullptr) {
   size_t at = tag.find("viewBox=");
   if (at == std::string::npos) return false;
   at += 8;
@@ -83,8 +87,35 @@ bool ParseViewBox(const std::string& tag, float& w, float& h) {
   std::string v = tag.substr(at + 1, end - at - 1);
   for (char& c : v)
     if (c == ',') c = ' ';
-  float x = 0, y = 0;
-  return std::sscanf(v.c_str(), "%f %f %f %f", &x, &y, &w, &h) == 4 && w > 0 && h > 0;
+  float vx = 0, vy = 0;
+  if (std::sscanf(v.c_str(), "%f %f %f %f", &vx, &vy, &w, &h) != 4 || w <= 0 || h <= 0) return false;
+  if (x) *x = vx;
+  if (y) *y = vy;
+  return true;
+}
+
+// The root element's attributes but width, height and viewBox, as written; false when the tag
+// cannot be read as name="value" pairs.
+bool OtherRootAttributes(const std::string& tag, std::string& out) {
+  size_t at = 4;  // past "<svg"
+  while (at < tag.size()) {
+    while (at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at]))) ++at;
+    if (at >= tag.size() || tag[at] == '/') break;
+    const size_t nameStart = at;
+    while (at < tag.size() && tag[at] != '=' && !std::isspace(static_cast<unsigned char>(tag[at]))) ++at;
+    const std::string name = tag.substr(nameStart, at - nameStart);
+    while (at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at]))) ++at;
+    if (at + 1 >= tag.size() || tag[at] != '=') return false;
+    ++at;
+    while (at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at]))) ++at;
+    if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) return false;
+    const size_t end = tag.find(tag[at], at + 1);
+    if (end == std::string::npos) return false;
+    if (name != "width" && name != "height" && name != "viewBox")
+      out += " " + tag.substr(nameStart, end + 1 - nameStart);
+    at = end + 1;
+  }
+  return true;
 }
 
 // The document's size in pixels: width/height of the root element, else its viewBox.
@@ -232,6 +263,41 @@ SDL_Surface* SpriteAssets::RasteriseSvgText(const std::string& svg, int width, i
   SDL_Surface* s = image->LoadSizedSvg(rw, width, height);  // leaves the stream open
   SDL_RWclose(rw);
   return sdl::ToRGBA32(s);
+}
+
+SDL_Surface* SpriteAssets::RasteriseSvgPart(uint64_t spriteUid, int width, int height, const SDL_Rect& part) {
+  auto it = reg().byId.find(spriteUid);
+  if (it == reg().byId.end() || !it->second->vector || width <= 0 || height <= 0 || part.w <= 0 || part.h <= 0)
+    return nullptr;
+  const std::string& doc = it->second->svg;
+  const size_t start = doc.find("<svg");
+  const size_t end = start == std::string::npos ? start : doc.find('>', start);
+  if (end == std::string::npos) return nullptr;
+  std::string tag = doc.substr(start, end - start);
+  const bool selfClosing = tag.ends_with("/");
+  if (selfClosing) tag.pop_back();
+  // The document's size and the view of its own units it maps onto that size.
+  const float dw = ParseLength(tag, "width"), dh = ParseLength(tag, "height");
+  float vx = 0, vy = 0, vw = dw, vh = dh;
+  if (dw <= 0 || dh <= 0 || (tag.find("viewBox=") != std::string::npos && !ParseViewBox(tag, vw, vh, &vx, &vy)))
+    return nullptr;
+  // The part is a window onto the same drawing only when the view maps its units alike across
+  // and down (no stretch, no alignment of a view of another shape).
+  const double unitsPerPixel = double(vw) / dw;
+  if (std::abs(double(vh) / dh - unitsPerPixel) > 1e-6 * unitsPerPixel) return nullptr;
+  std::string others;
+  if (!OtherRootAttributes(tag, others)) return nullptr;
+  // The rasteriser fits the document's size into the pixels asked for: at the whole picture's
+  // scale, a document of the part's size whose view starts at the part's corner draws the same
+  // pixels as the whole picture has there.
+  const double scale = std::min(double(float(width) / dw), double(float(height) / dh));
+  const double pw = part.w / scale, ph = part.h / scale;
+  char root[256];
+  std::snprintf(root, sizeof root, "<svg width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\"", pw, ph,
+                vx + part.x / scale * unitsPerPixel, vy + part.y / scale * unitsPerPixel, pw * unitsPerPixel,
+                ph * unitsPerPixel);
+  const std::string text = doc.substr(0, start) + root + others + (selfClosing ? "/" : "") + doc.substr(end);
+  return RasteriseSvgText(text, part.w, part.h);
 }
 
 SDL_Surface* SpriteAssets::Bitmap(uint64_t spriteUid) {

@@ -20,6 +20,11 @@ class SpriteAssets {
   }
   /// The same, for the sprite of that uid (while its file is registered).
   [[nodiscard]] static SDL_Surface* RasteriseSvg(uint64_t spriteUid, int width, int height);
+  /// Part of the picture RasteriseSvg gives at width x height: the pixels of `part` (within
+  /// that size), as the whole picture has them (within a level, the rasteriser's rounding);
+  /// null on failure or when the document's root cannot be viewed in part (a view stretched
+  /// across or down, a size in relative units).
+  [[nodiscard]] static SDL_Surface* RasteriseSvgPart(uint64_t spriteUid, int width, int height, const SDL_Rect& part);
   /// Rasterises an SVG document at a pixel size (RGBA32); null on failure. Safe on any thread.
   [[nodiscard]] static SDL_Surface* RasteriseSvgText(const std::string& svg, int width, int height);
   /// The decoded bitmap of a bitmap sprite's file (owned by the cache; RGBA32), or null.

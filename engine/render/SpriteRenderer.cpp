@@ -43,7 +43,11 @@ void SpriteRenderer::Draw(RenderContext& ctx) {
   if (!sprite || color.a <= 0) return;
   Affine2D m = ctx.LocalToOutput(transform());
   Rect local = sprite->bounds();
-  TextureRegion region = ctx.SpriteTexture(*sprite, local.width * m.scaleX(), local.height * m.scaleY());
+  // Where the picture lands (as DrawQuad lays it): its top-left corner, top and left edges.
+  const Vector2 tl = m.Apply({local.xMin(), local.yMax()});
+  const Rect shown = ctx.ShownPart(tl, m.Apply({local.xMax(), local.yMax()}) - tl,
+                                   m.Apply({local.xMin(), local.yMin()}) - tl, flipX, flipY);
+  TextureRegion region = ctx.SpriteTexture(*sprite, local.width * m.scaleX(), local.height * m.scaleY(), &shown);
   if (!region.drawable()) return;
   Color tint = color;
   if (auto mat = sharedMaterial()) tint = tint * mat->color;

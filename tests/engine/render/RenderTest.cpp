@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SoftBlit.h"
+#include "engine/render/SpriteAssets.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/testing/Harness.h"
@@ -309,6 +311,72 @@ TEST_F(RenderTest, ANewScenesFirstFrameReleasesWhatItDoesNotShow) {
   h.Step(2);
   EXPECT_EQ(renderer->stats().spriteRasterisations, rasterised + 1) << "the big flower, rasterised again";
   EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(160) + heldOnce(80));
+}
+
+// Off-screen, vector art drawn larger than the output is rasterised only around the part on the
+// output, which draws the pixels the whole picture would (but a few, within a few levels: the
+// rasteriser's rounding); the part stays while what is shown stays inside it, a pan rasterises a new part
+// every dozen frames or so in place of the old, and art wholly off the output is not rasterised.
+TEST_F(RenderTest, ArtLargerThanTheOutputIsRasterisedOnlyAroundWhatIsShown) {
+  auto huge = Sprite::Load("engine/flower.svg", 0.125f);  // 2560 x 2560 units, one pixel each
+  ASSERT_TRUE(huge);
+  SpriteRenderer* r = Place("Huge", huge, {0, 0, 0});
+  renderer->drawEveryFrame = true;
+  // The whole picture as the quad blitter holds it, to compare the frames with.
+  SDL_Surface* whole = SpriteAssets::RasteriseSvg(*huge, 2560, 2560);
+  ASSERT_TRUE(whole);
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(whole, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(whole);
+  ASSERT_TRUE(argb);
+  const SoftPicture reference(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
+  SDL_FreeSurface(argb);
+  // Every pixel of the frame against the whole picture laid over the black background with its
+  // top-left corner at the output's (left, top).
+  auto sameAsWhole = [&](int left, int top) {
+    auto px = renderer->ReadPixels();
+    int off = 0, worst = 0;
+    for (int y = 0; y < 1920; ++y)
+      for (int x = 0; x < 1080; ++x) {
+        const bool inside = x >= left && x < left + 2560 && y >= top && y < top + 2560;
+        const uint32_t t = inside ? reference.texels()[size_t(y - top) * 2560 + size_t(x - left)] : 0;
+        const Color32 want{uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t), 255}, got = px->GetPixel(x, 1919 - y);
+        const int d = std::max(
+            {std::abs(want.r - got.r), std::abs(want.g - got.g), std::abs(want.b - got.b), std::abs(want.a - got.a)});
+        off += d > 0, worst = std::max(worst, d);
+      }
+    EXPECT_LE(worst, 8) << "at " << left << ", " << top;
+    EXPECT_LT(off, 1080 * 1920 / 1000) << "at " << left << ", " << top;
+  };
+  auto heldOnce = [](int w, int h) {
+    std::vector<uint32_t> texels(size_t(w) * size_t(h), 0);
+    return SoftPicture(texels.data(), w, h, w).bytes();
+  };
+  h.Step(2);
+  EXPECT_EQ(renderer->stats().spriteRasterisations, 1);
+  // Columns 740 to 1820 and rows 320 to 2240 are shown: a pixel more and the margin each way.
+  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(1082 + 128, 1922 + 128));
+  sameAsWhole(-740, -320);
+  // Panning slowly stays inside the part.
+  for (int i = 1; i <= 20; ++i) {
+    r->transform()->localPosition = {2.0f * float(i), 0, 0};
+    h.Step();
+  }
+  EXPECT_EQ(renderer->stats().spriteRasterisations, 1) << "the same part while it holds what is shown";
+  sameAsWhole(-740 + 40, -320);
+  // Panning fast: a part every dozen frames or so, each in place of the one before.
+  for (int i = 1; i <= 40; ++i) {
+    r->transform()->localPosition = {40 - 20.0f * float(i), 0, 0};
+    h.Step();
+    EXPECT_LE(renderer->stats().textureBytes, heldOnce(1082 + 128 + 1080 / 3, 1922 + 128)) << "frame " << i;
+  }
+  EXPECT_GE(renderer->stats().spriteRasterisations, 3);
+  EXPECT_LE(renderer->stats().spriteRasterisations, 6);
+  sameAsWhole(-740 - 760, -320);
+  // Off the output: nothing to rasterise.
+  const long long before = renderer->stats().spriteRasterisations;
+  r->transform()->localPosition = {4000, 0, 0};
+  h.Step(3);
+  EXPECT_EQ(renderer->stats().spriteRasterisations, before);
 }
 
 TEST_F(RenderTest, SpriteAnimationKeys) {
