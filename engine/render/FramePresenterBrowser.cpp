@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/render/FramePresenter.h"
@@ -89,6 +90,15 @@ class CanvasPresenter final : public FramePresenter {
       const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xff000000u));
       for (; x + 4 <= w; x += 4)
         wasm_v128_store(out + x, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(in + x), order), opaque));
+#else
+      // Two pixels in each 64-bit step.
+      for (; x + 2 <= w; x += 2) {
+        uint64_t p;
+        std::memcpy(&p, in + x, sizeof p);
+        p = 0xff000000ff000000ull | ((p & 0x000000ff000000ffull) << 16) | (p & 0x0000ff000000ff00ull) |
+            ((p >> 16) & 0x000000ff000000ffull);
+        std::memcpy(out + x, &p, sizeof p);
+      }
 #endif
       for (; x < w; ++x) {
         const uint32_t p = in[x];

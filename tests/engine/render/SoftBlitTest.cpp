@@ -170,6 +170,12 @@ TEST(SoftBlit, EveryWayOfDrawingGivesTheSamePixels) {
   Case exactFaded{"one to one, faded and tinted", turned(0, 1, 1, {21, 33}), {0, 0, 160, 160}};
   exactFaded.q.tint = {200, 255, 90, 140};
   cases.push_back(exactFaded);
+  Case exactFadedOnly{"one to one, faded", turned(0, 1, 1, {22, 31}), {0, 0, 160, 160}};
+  exactFadedOnly.q.tint = {255, 255, 255, 150};
+  cases.push_back(exactFadedOnly);
+  Case shrunkFaded{"shrunk and faded", turned(-11, 0.8f, 0.9f, {50, 20}), {0, 0, 160, 160}};
+  shrunkFaded.q.tint = {255, 255, 255, 77};
+  cases.push_back(shrunkFaded);
   Case sub{"a region of the picture", turned(24, 1, 1, {40, 40}), {0, 0, 160, 160}};
   sub.q.src = {10, 5, 60, 50};
   cases.push_back(sub);
