@@ -95,14 +95,23 @@ inline uint64_t Saturate255Lanes(uint64_t x) {
   return FromLanes(br, ga);
 }
 
+// A texel's four channels in the four 16-bit lanes of a 64-bit word.
+inline uint64_t Spread(uint32_t p) {
+  uint64_t x = uint64_t(p);
+  x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+  return (x | (x << 8)) & 0x00ff00ff00ff00ffull;
+}
+
 [[gnu::always_inline]] inline uint32_t MixPlain(const Kernel& k, uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
                                                 uint32_t wx, uint32_t wy, uint32_t d, bool solid) {
-  const uint32_t w00 = (kWeightOne - wx) * (kWeightOne - wy), w10 = wx * (kWeightOne - wy),
-                 w01 = (kWeightOne - wx) * wy, w11 = wx * wy;
-  constexpr uint64_t kRound = Lanes(1u << (kSumShift - 1));
-  const uint64_t br = BlueRed(p00) * w00 + BlueRed(p10) * w10 + BlueRed(p01) * w01 + BlueRed(p11) * w11 + kRound;
-  const uint64_t ga =
-      GreenAlpha(p00) * w00 + GreenAlpha(p10) * w10 + GreenAlpha(p01) * w01 + GreenAlpha(p11) * w11 + kRound;
+  // The weighted sum (1 - wy) ((1 - wx) p00 + wx p10) + wy ((1 - wx) p01 + wx p11), exactly the
+  // sum of each texel by its corner's weight: first across, four channels at once (each below
+  // 1 << 15), then down, two at once.
+  const uint64_t top = Spread(p00) * (kWeightOne - wx) + Spread(p10) * wx;
+  const uint64_t bottom = Spread(p01) * (kWeightOne - wx) + Spread(p11) * wx;
+  constexpr uint64_t kHalves = 0x0000ffff0000ffffull, kRound = Lanes(1u << (kSumShift - 1));
+  const uint64_t br = (top & kHalves) * (kWeightOne - wy) + (bottom & kHalves) * wy + kRound;
+  const uint64_t ga = ((top >> 16) & kHalves) * (kWeightOne - wy) + ((bottom >> 16) & kHalves) * wy + kRound;
   return FinishPlain(k, (br >> kSumShift) & kLanes, (ga >> kSumShift) & kLanes, d, solid);
 }
 
