@@ -15,8 +15,17 @@ namespace engine {
 
 bool SoftTarget(const SDL_Surface* target) {
   // A window's surface is often XRGB: the same bytes, its fourth channel unused.
+  return target && (target->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                    target->format->format == SDL_PIXELFORMAT_RGB888 || SoftRedFirst(target));
+}
+
+bool SoftRedFirst(const SDL_Surface* target) {
   return target &&
-         (target->format->format == SDL_PIXELFORMAT_ARGB8888 || target->format->format == SDL_PIXELFORMAT_RGB888);
+         (target->format->format == SDL_PIXELFORMAT_ABGR8888 || target->format->format == SDL_PIXELFORMAT_BGR888);
+}
+
+Uint32 SoftPictureFormat(const SDL_Surface* target) {
+  return SoftRedFirst(target) ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
 }
 
 namespace {
@@ -429,8 +438,8 @@ SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
 }
 
 SoftPicture::SoftPicture(std::shared_ptr<SDL_Surface> argb) {
-  if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888 || argb->pitch != argb->w * 4 || argb->w <= 0 ||
-      argb->h <= 0)
+  if (!argb || (argb->format->format != SDL_PIXELFORMAT_ARGB8888 && argb->format->format != SDL_PIXELFORMAT_ABGR8888) ||
+      argb->pitch != argb->w * 4 || argb->w <= 0 || argb->h <= 0)
     return;
   w_ = argb->w, h_ = argb->h;
   surface_ = std::move(argb);
@@ -551,6 +560,7 @@ bool DrawQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, Band
   const uint32_t ta = q.tint.a;
   k.tint[0] = Div255(q.tint.b * ta), k.tint[1] = Div255(q.tint.g * ta), k.tint[2] = Div255(q.tint.r * ta);
   k.tint[3] = ta;
+  if (SoftRedFirst(target)) std::swap(k.tint[0], k.tint[2]);  // channels in the target's order
   k.tinted = (q.tint.r & q.tint.g & q.tint.b & q.tint.a) != 255;
   b.opaqueTint = ta == 255;
   bool vector = false;
@@ -661,6 +671,7 @@ bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* 
 #endif
   SDL_Rect out{0, 0, target->w, target->h}, bounds;
   if (!SDL_IntersectRect(&out, &clip, &bounds)) return true;
+  const bool redFirst = SoftRedFirst(target);
   auto* dstBase = static_cast<uint8_t*>(target->pixels);
   for (size_t t = 0; t + 2 < count; t += 3) {
     const SDL_Vertex* v = corners + t;
@@ -678,11 +689,15 @@ bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* 
       const SDL_FPoint& b = v[(i + 2) % 3].position;
       ka[i] = (a.y - b.y) / area, kb[i] = (b.x - a.x) / area, kc[i] = (a.x * b.y - b.x * a.y) / area;
     }
-    // Each channel (blue, green, red, alpha) is linear across the triangle: ca x + cb y + cc.
+    // Each channel (in the target's order: blue, green, red, alpha, or red first) is linear across
+    // the triangle: ca x + cb y + cc.
     float ca[4], cb[4], cc[4];
     for (int k = 0; k < 4; ++k) {
-      auto channel = [k](const SDL_Color& col) {
-        return float(k == 0 ? col.b : k == 1 ? col.g : k == 2 ? col.r : col.a);
+      auto channel = [k, redFirst](const SDL_Color& col) {
+        return float(k == 0   ? (redFirst ? col.r : col.b)
+                     : k == 1 ? col.g
+                     : k == 2 ? (redFirst ? col.b : col.r)
+                              : col.a);
       };
       ca[k] = cb[k] = cc[k] = 0;
       for (int i = 0; i < 3; ++i) {
