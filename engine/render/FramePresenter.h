@@ -32,7 +32,8 @@ class FramePresenter {
   /// Makes the frame at the window's pixel size, and the renderer that draws on it; false with a
   /// message in `error` when it cannot.
   virtual bool Remake(std::string& error) = 0;
-  /// The frame to draw the next picture on (ARGB or XRGB), or null when there is none now.
+  /// The frame to draw the next picture on (ARGB or XRGB, or either red first: SoftTarget), or null
+  /// when there is none now.
   [[nodiscard]] virtual SDL_Surface* Frame() = 0;
   /// SDL's software renderer over the frame (for fills, lines and reading it back).
   [[nodiscard]] virtual SDL_Renderer* renderer() const = 0;

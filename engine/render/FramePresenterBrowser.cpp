@@ -5,13 +5,10 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <vector>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/render/FramePresenter.h"
-
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
 
 // clang-format off
 EM_JS(int, velmora_page_drawing, (char* why, int size), {
@@ -19,7 +16,7 @@ EM_JS(int, velmora_page_drawing, (char* why, int size), {
   return Module["velmoraDrawing"] === "software" ? 1 : 0;
 });
 
-// The frame (RGBA, opaque) onto the canvas. The image is a view of the module's memory, made
+// The frame (RGBA, opaque, rows of 4 x width bytes: SDL's pitch for 32-bit pixels) onto the canvas. The image is a view of the module's memory, made
 // again when the memory grows (a new buffer) or the frame moves; shared memory (a threads build)
 // cannot back an image, so there the frame is copied into one.
 EM_JS(void, velmora_put_frame, (const void* rgba, int width, int height), {
@@ -61,7 +58,9 @@ class CanvasPresenter final : public FramePresenter {
     PixelSize(w, h);
     if (frame_ && frame_->w == w && frame_->h == h) return true;
     Drop();
-    frame_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Red, green, blue in memory, then a byte unused: the canvas's own order (its fourth byte made
+    // opaque when shown), which SDL's own blitters draw onto as fast as onto ARGB.
+    frame_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_BGR888);
     renderer_ = frame_ ? SDL_CreateSoftwareRenderer(frame_) : nullptr;
     if (!renderer_) {
       error = std::string("cannot make the canvas's frame: ") + SDL_GetError();
@@ -75,27 +74,19 @@ class CanvasPresenter final : public FramePresenter {
 
   void Present() override {
     if (!frame_) return;
-    const SDL_Surface& frame = *frame_;
-    const int w = frame.w, h = frame.h;
-    if (rgba_.size() != size_t(w) * size_t(h)) rgba_.assign(size_t(w) * size_t(h), 0);
-    // ARGB8888 (blue, green, red, alpha in memory) to the canvas's red, green, blue, alpha, opaque.
-    for (int y = 0; y < h; ++y) {
-      const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame.pixels) +
-                                                         size_t(y) * size_t(frame.pitch));
-      uint32_t* out = rgba_.data() + size_t(y) * size_t(w);
-      int x = 0;
-#if defined(__wasm_simd128__)
-      const v128_t order = wasm_i8x16_make(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-      const v128_t opaque = wasm_i32x4_splat(static_cast<int32_t>(0xff000000u));
-      for (; x + 4 <= w; x += 4)
-        wasm_v128_store(out + x, wasm_v128_or(wasm_i8x16_swizzle(wasm_v128_load(in + x), order), opaque));
-#endif
-      for (; x < w; ++x) {
-        const uint32_t p = in[x];
-        out[x] = 0xff000000u | ((p & 0xffu) << 16) | (p & 0xff00u) | ((p >> 16) & 0xffu);
-      }
+    // SDL leaves the unused fourth byte clear where it draws; the canvas keeps what it is given as
+    // the alpha, so it is made opaque, two pixels in each 64-bit step.
+    auto* pixels = static_cast<uint8_t*>(frame_->pixels);
+    const size_t bytes = size_t(frame_->pitch) * size_t(frame_->h);
+    size_t at = 0;
+    for (; at + 8 <= bytes; at += 8) {
+      uint64_t p;
+      std::memcpy(&p, pixels + at, sizeof p);
+      p |= 0xff000000ff000000ull;
+      std::memcpy(pixels + at, &p, sizeof p);
     }
-    velmora_put_frame(rgba_.data(), w, h);
+    for (; at + 4 <= bytes; at += 4) pixels[at + 3] = 255;
+    velmora_put_frame(frame_->pixels, frame_->w, frame_->h);
   }
 
  private:
@@ -112,7 +103,6 @@ class CanvasPresenter final : public FramePresenter {
   }
   SDL_Surface* frame_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  std::vector<uint32_t> rgba_;
 };
 
 }  // namespace

@@ -122,16 +122,16 @@ struct PageTexture {
 // A glyph page's texture holds its rows in use rounded up to this step.
 constexpr int kGlyphPageRowStep = 32;
 
-// A picture's SDL texture: off-screen an ARGB texture, the format of the output (SDL blits it
-// unconverted).
-SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, bool offscreen) {
+// A picture's SDL texture: off-screen a texture in the output's own order (ARGB, or red first;
+// SDL blits it unconverted), `format` (0 elsewhere).
+SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, Uint32 format) {
   SDL_Texture* t = nullptr;
-  if (offscreen) {
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (argb) {
-      t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, argb->w, argb->h);
-      if (t) SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
-      SDL_FreeSurface(argb);
+  if (format) {
+    SDL_Surface* same = SDL_ConvertSurfaceFormat(s, format, 0);
+    if (same) {
+      t = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, same->w, same->h);
+      if (t) SDL_UpdateTexture(t, nullptr, same->pixels, same->pitch);
+      SDL_FreeSurface(same);
     }
   }
   if (!t) t = SDL_CreateTextureFromSurface(r, s);
@@ -142,36 +142,38 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s, bool offscreen) {
   return t;
 }
 
-// Off-screen, a picture is held once, as the quad blitter reads it. A surface the picture may
-// keep (`scratch`, the caller's to drop otherwise) is turned into it in place: no second copy of
-// a picture, which may be 20 MB, is made even for a moment.
-std::unique_ptr<SoftPicture> MakePicture(SDL_Surface*& s, bool scratch) {
+// Off-screen, a picture is held once, as the quad blitter reads it, in the output's order
+// (`format`, SoftPictureFormat). A surface the picture may keep (`scratch`, the caller's to drop
+// otherwise) is turned into it in place: no second copy of a picture, which may be 20 MB, is made
+// even for a moment.
+std::unique_ptr<SoftPicture> MakePicture(SDL_Surface*& s, bool scratch, Uint32 format) {
   if (scratch && s->format->format == SDL_PIXELFORMAT_RGBA32 && s->pitch == s->w * 4) {
-    for (int y = 0; y < s->h; ++y) {
-      auto* row = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
-      for (int x = 0; x < s->w; ++x) std::swap(row[size_t(x) * 4], row[size_t(x) * 4 + 2]);  // R, G, B, A to B, G, R, A
-    }
-    // The same bytes, now read as ARGB.
-    SDL_Surface* argb =
-        SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch, SDL_PIXELFORMAT_ARGB8888);
-    if (argb) {
+    // Red first is the same bytes; ARGB has red and blue swapped.
+    const bool swap = SDL_PIXELFORMAT_RGBA32 != format;
+    auto swapRedBlue = [s] {
+      for (int y = 0; y < s->h; ++y) {
+        auto* row = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+        for (int x = 0; x < s->w; ++x) std::swap(row[size_t(x) * 4], row[size_t(x) * 4 + 2]);
+      }
+    };
+    if (swap) swapRedBlue();
+    // The same bytes, now read in the output's order.
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch, format);
+    if (view) {
       SDL_Surface* owner = s;
       s = nullptr;  // the picture keeps it
-      return std::make_unique<SoftPicture>(std::shared_ptr<SDL_Surface>(argb, [owner](SDL_Surface* view) {
-        SDL_FreeSurface(view);
+      return std::make_unique<SoftPicture>(std::shared_ptr<SDL_Surface>(view, [owner](SDL_Surface* v) {
+        SDL_FreeSurface(v);
         SDL_FreeSurface(owner);
       }));
     }
-    for (int y = 0; y < s->h; ++y) {  // back as it was
-      auto* row = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
-      for (int x = 0; x < s->w; ++x) std::swap(row[size_t(x) * 4], row[size_t(x) * 4 + 2]);
-    }
+    if (swap) swapRedBlue();  // back as it was
   }
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!argb) return nullptr;
+  SDL_Surface* same = SDL_ConvertSurfaceFormat(s, format, 0);
+  if (!same) return nullptr;
   auto picture =
-      std::make_unique<SoftPicture>(static_cast<const uint32_t*>(argb->pixels), argb->w, argb->h, argb->pitch / 4);
-  SDL_FreeSurface(argb);
+      std::make_unique<SoftPicture>(static_cast<const uint32_t*>(same->pixels), same->w, same->h, same->pitch / 4);
+  SDL_FreeSurface(same);
   return picture;
 }
 }  // namespace
@@ -361,8 +363,8 @@ struct RenderSystem::Impl {
   // (made in place from a scratch surface, which is left in ARGB).
   TexEntry* Make(const Key& k, SDL_Surface*& s, long long frame, uint64_t sprite, bool scratch = false) {
     const int w = s->w, h = s->h;
-    if (target) return Insert(k, nullptr, w, h, frame, MakePicture(s, scratch), sprite);
-    return Insert(k, MakeTexture(renderer, s, false), s->w, s->h, frame, nullptr, sprite);
+    if (target) return Insert(k, nullptr, w, h, frame, MakePicture(s, scratch, SoftPictureFormat(target)), sprite);
+    return Insert(k, MakeTexture(renderer, s, 0), s->w, s->h, frame, nullptr, sprite);
   }
   // Off-screen: SDL's texture of a picture, made on first need from the sprite's art (rasterised
   // again at the picture's size: the same texels) and kept with the picture.
@@ -374,7 +376,7 @@ struct RenderSystem::Impl {
       const bool vector = k.w > 0;  // bitmaps are keyed by their file alone
       SDL_Surface* s = vector ? SpriteAssets::RasteriseSvg(e.sprite, e.w, e.h) : SpriteAssets::Bitmap(e.sprite);
       if (!s) return nullptr;
-      e.texture = MakeTexture(renderer, s, true);
+      e.texture = MakeTexture(renderer, s, SoftPictureFormat(target));
       if (vector) SDL_FreeSurface(s);
       if (e.texture) e.bytes += size_t(e.w) * size_t(e.h) * 4, bytes += size_t(e.w) * size_t(e.h) * 4;
       return e.texture;

@@ -15,8 +15,17 @@ namespace engine {
 
 bool SoftTarget(const SDL_Surface* target) {
   // A window's surface is often XRGB: the same bytes, its fourth channel unused.
+  return target && (target->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                    target->format->format == SDL_PIXELFORMAT_RGB888 || SoftRedFirst(target));
+}
+
+bool SoftRedFirst(const SDL_Surface* target) {
   return target &&
-         (target->format->format == SDL_PIXELFORMAT_ARGB8888 || target->format->format == SDL_PIXELFORMAT_RGB888);
+         (target->format->format == SDL_PIXELFORMAT_ABGR8888 || target->format->format == SDL_PIXELFORMAT_BGR888);
+}
+
+Uint32 SoftPictureFormat(const SDL_Surface* target) {
+  return SoftRedFirst(target) ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
 }
 
 namespace {
@@ -56,23 +65,69 @@ inline void Corners(const Kernel& k, int32_t fx, int32_t fy, uint32_t& p00, uint
   p00 = rowA[x0], p10 = rowA[x1], p01 = rowB[x0], p11 = rowB[x1];
 }
 
+// The plain form keeps a pixel's blue and red, and its green and alpha, in the two 32-bit lanes of
+// a 64-bit word each (channel 0 and 2 of ARGB, 1 and 3): every step then works on two channels
+// at once, a weighted texel, a tint or a blend in one multiplication, with no lane reaching into
+// the other (a weighted sum is below 1 << 22, a product of two channels below 1 << 16).
+constexpr uint64_t kLanes = 0x000000ff000000ffull;
+constexpr uint64_t Lanes(uint32_t v) { return uint64_t(v) | (uint64_t(v) << 32); }
+inline uint64_t BlueRed(uint32_t p) { return (uint64_t(p) | (uint64_t(p) << 16)) & kLanes; }
+inline uint64_t GreenAlpha(uint32_t p) { return ((uint64_t(p) >> 8) | (uint64_t(p) << 8)) & kLanes; }
+inline uint32_t FromLanes(uint64_t br, uint64_t ga) { return uint32_t(br | (br >> 16) | (ga << 8) | (ga >> 8)); }
+// Div255 in both lanes (each up to 255 * 255).
+inline uint64_t Div255Lanes(uint64_t x) {
+  const uint64_t h = x + Lanes(128);
+  return ((h + (h >> 8)) >> 8) & kLanes;
+}
+// min(255, x) in both lanes (each up to 510).
+inline uint64_t Saturate255Lanes(uint64_t x) {
+  const uint64_t over = (x >> 8) & Lanes(1);
+  return (x | (over * 255)) & kLanes;
+}
+
+// The plain tint, then the blend over d, of a pixel's channels in lanes.
+[[gnu::always_inline]] inline uint32_t FinishPlain(const Kernel& k, uint64_t br, uint64_t ga, uint32_t d, bool solid) {
+  if (k.tinted) {
+    if (k.tint[0] == k.tint[3] && k.tint[1] == k.tint[3] && k.tint[2] == k.tint[3]) {  // faded, not coloured
+      br = Div255Lanes(br * k.tint[3]), ga = Div255Lanes(ga * k.tint[3]);
+    } else {
+      br = Div255Lanes((br & 255) * k.tint[0] | ((br >> 32) * k.tint[2]) << 32);
+      ga = Div255Lanes((ga & 255) * k.tint[1] | ((ga >> 32) * k.tint[3]) << 32);
+    }
+  }
+  const auto alpha = static_cast<uint32_t>(ga >> 32);
+  if (!solid && alpha != 255) {
+    const uint32_t inv = 255 - alpha;
+    br = Saturate255Lanes(br + Div255Lanes(BlueRed(d) * inv));
+    ga = Saturate255Lanes(ga + Div255Lanes(GreenAlpha(d) * inv));
+  }
+  return FromLanes(br, ga);
+}
+
+// A texel's four channels in the four 16-bit lanes of a 64-bit word.
+inline uint64_t Spread(uint32_t p) {
+  uint64_t x = uint64_t(p);
+  x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+  return (x | (x << 8)) & 0x00ff00ff00ff00ffull;
+}
+
 [[gnu::always_inline]] inline uint32_t MixPlain(const Kernel& k, uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
                                                 uint32_t wx, uint32_t wy, uint32_t d, bool solid) {
-  const uint32_t w00 = (kWeightOne - wx) * (kWeightOne - wy), w10 = wx * (kWeightOne - wy),
-                 w01 = (kWeightOne - wx) * wy, w11 = wx * wy;
-  uint32_t c[4];
-  for (int i = 0; i < 4; ++i) {
-    const int s = 8 * i;
-    const uint32_t sum =
-        ((p00 >> s) & 255) * w00 + ((p10 >> s) & 255) * w10 + ((p01 >> s) & 255) * w01 + ((p11 >> s) & 255) * w11;
-    c[i] = (sum + (1u << (kSumShift - 1))) >> kSumShift;
-    if (k.tinted) c[i] = Div255(c[i] * k.tint[i]);
-  }
-  if (!solid && c[3] != 255) {
-    const uint32_t inv = 255 - c[3];
-    for (int i = 0; i < 4; ++i) c[i] = std::min<uint32_t>(255, c[i] + Div255(((d >> (8 * i)) & 255) * inv));
-  }
-  return c[0] | (c[1] << 8) | (c[2] << 16) | (c[3] << 24);
+  // The weighted sum (1 - wy) ((1 - wx) p00 + wx p10) + wy ((1 - wx) p01 + wx p11), exactly the
+  // sum of each texel by its corner's weight: first across, four channels at once (each below
+  // 1 << 15), then down, two at once.
+  const uint64_t top = Spread(p00) * (kWeightOne - wx) + Spread(p10) * wx;
+  const uint64_t bottom = Spread(p01) * (kWeightOne - wx) + Spread(p11) * wx;
+  constexpr uint64_t kHalves = 0x0000ffff0000ffffull, kRound = Lanes(1u << (kSumShift - 1));
+  const uint64_t br = (top & kHalves) * (kWeightOne - wy) + (bottom & kHalves) * wy + kRound;
+  const uint64_t ga = ((top >> 16) & kHalves) * (kWeightOne - wy) + ((bottom >> 16) & kHalves) * wy + kRound;
+  return FinishPlain(k, (br >> kSumShift) & kLanes, (ga >> kSumShift) & kLanes, d, solid);
+}
+
+// One premultiplied texel laid over d: what MixPlain gives a sample on a texel centre.
+[[gnu::always_inline]] inline uint32_t LayPlain(const Kernel& k, uint32_t p, uint32_t d, bool solid) {
+  if (!k.tinted && (solid || p >> 24 == 255)) return p;
+  return FinishPlain(k, BlueRed(p), GreenAlpha(p), d, solid);
 }
 
 #if defined(__SSE2__)
@@ -364,7 +419,7 @@ struct Blit {
 #endif
       for (; i < n; ++i, ++px) {
         const uint32_t p = row[px];
-        if (p != 0) dst[px] = Mix<Vector>(p, p, p, p, 0, 0, solid ? 0 : dst[px], solid);
+        if (p != 0) dst[px] = LayPlain(k, p, solid ? 0 : dst[px], solid);
       }
     }
   }
@@ -383,8 +438,8 @@ SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
 }
 
 SoftPicture::SoftPicture(std::shared_ptr<SDL_Surface> argb) {
-  if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888 || argb->pitch != argb->w * 4 || argb->w <= 0 ||
-      argb->h <= 0)
+  if (!argb || (argb->format->format != SDL_PIXELFORMAT_ARGB8888 && argb->format->format != SDL_PIXELFORMAT_ABGR8888) ||
+      argb->pitch != argb->w * 4 || argb->w <= 0 || argb->h <= 0)
     return;
   w_ = argb->w, h_ = argb->h;
   surface_ = std::move(argb);
@@ -505,6 +560,7 @@ bool DrawQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, Band
   const uint32_t ta = q.tint.a;
   k.tint[0] = Div255(q.tint.b * ta), k.tint[1] = Div255(q.tint.g * ta), k.tint[2] = Div255(q.tint.r * ta);
   k.tint[3] = ta;
+  if (SoftRedFirst(target)) std::swap(k.tint[0], k.tint[2]);  // channels in the target's order
   k.tinted = (q.tint.r & q.tint.g & q.tint.b & q.tint.a) != 255;
   b.opaqueTint = ta == 255;
   bool vector = false;
@@ -615,6 +671,7 @@ bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* 
 #endif
   SDL_Rect out{0, 0, target->w, target->h}, bounds;
   if (!SDL_IntersectRect(&out, &clip, &bounds)) return true;
+  const bool redFirst = SoftRedFirst(target);
   auto* dstBase = static_cast<uint8_t*>(target->pixels);
   for (size_t t = 0; t + 2 < count; t += 3) {
     const SDL_Vertex* v = corners + t;
@@ -632,11 +689,15 @@ bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* 
       const SDL_FPoint& b = v[(i + 2) % 3].position;
       ka[i] = (a.y - b.y) / area, kb[i] = (b.x - a.x) / area, kc[i] = (a.x * b.y - b.x * a.y) / area;
     }
-    // Each channel (blue, green, red, alpha) is linear across the triangle: ca x + cb y + cc.
+    // Each channel (in the target's order: blue, green, red, alpha, or red first) is linear across
+    // the triangle: ca x + cb y + cc.
     float ca[4], cb[4], cc[4];
     for (int k = 0; k < 4; ++k) {
-      auto channel = [k](const SDL_Color& col) {
-        return float(k == 0 ? col.b : k == 1 ? col.g : k == 2 ? col.r : col.a);
+      auto channel = [k, redFirst](const SDL_Color& col) {
+        return float(k == 0   ? (redFirst ? col.r : col.b)
+                     : k == 1 ? col.g
+                     : k == 2 ? (redFirst ? col.b : col.r)
+                              : col.a);
       };
       ca[k] = cb[k] = cc[k] = 0;
       for (int i = 0; i < 3; ++i) {

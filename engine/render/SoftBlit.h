@@ -25,8 +25,8 @@ class SoftPicture {
   SoftPicture() = default;
   /// From ARGB8888 texels (not premultiplied); pitch in pixels.
   SoftPicture(const uint32_t* argb, int width, int height, int pitch);
-  /// From an ARGB8888 surface (not premultiplied) whose rows are 4 x width bytes apart: its texels
-  /// are premultiplied in place and kept, with the surface, instead of a copy of them.
+  /// From an ARGB8888 or ABGR8888 surface (not premultiplied) whose rows are 4 x width bytes apart:
+  /// its texels are premultiplied in place and kept, with the surface, instead of a copy of them.
   explicit SoftPicture(std::shared_ptr<SDL_Surface> argb);
   [[nodiscard]] int width() const { return w_; }
   [[nodiscard]] int height() const { return h_; }
@@ -112,12 +112,18 @@ enum class SoftBlitPath { Best, Sse2, Plain };
 constexpr int kSoftBlitBand = 8;
 
 /// Whether the blitters draw onto the surface: ARGB8888, or XRGB8888 (SDL's RGB888, a window's
-/// surface), whose unused fourth channel they fill as the alpha of ARGB.
+/// surface), whose unused fourth channel they fill as the alpha of ARGB; or the same with red and
+/// blue in each other's place (ABGR8888, XBGR8888: red first in memory, a canvas's order).
 [[nodiscard]] bool SoftTarget(const SDL_Surface* target);
+/// Whether the target's red is where ARGB has its blue (ABGR8888 or XBGR8888).
+[[nodiscard]] bool SoftRedFirst(const SDL_Surface* target);
+/// The format of the pictures the blitters draw onto the target: ARGB8888, or ABGR8888 where it is
+/// red first (a picture's texels are in its target's order; its alpha always the highest byte).
+[[nodiscard]] Uint32 SoftPictureFormat(const SDL_Surface* target);
 
-/// Blends the quad onto the target (see SoftTarget) inside the clip rectangle; false (nothing
-/// drawn) when the blitters do not draw onto the target or there is no picture. Drawn in parts (on as many threads),
-/// each part draws its own bands of rows, and the parts together draw what one would.
+/// Blends the quad (its picture in the target's order, SoftPictureFormat) onto the target (see SoftTarget) inside the
+/// clip rectangle; false (nothing drawn) when the blitters do not draw onto the target or there is no picture. Drawn in
+/// parts (on as many threads), each part draws its own bands of rows, and the parts together draw what one would.
 bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& quad, int part = 0, int parts = 1,
               SoftBlitPath path = SoftBlitPath::Best);
 

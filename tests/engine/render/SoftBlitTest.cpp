@@ -4,6 +4,7 @@
 // copy) gives the same pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -170,6 +171,12 @@ TEST(SoftBlit, EveryWayOfDrawingGivesTheSamePixels) {
   Case exactFaded{"one to one, faded and tinted", turned(0, 1, 1, {21, 33}), {0, 0, 160, 160}};
   exactFaded.q.tint = {200, 255, 90, 140};
   cases.push_back(exactFaded);
+  Case exactFadedOnly{"one to one, faded", turned(0, 1, 1, {22, 31}), {0, 0, 160, 160}};
+  exactFadedOnly.q.tint = {255, 255, 255, 150};
+  cases.push_back(exactFadedOnly);
+  Case shrunkFaded{"shrunk and faded", turned(-11, 0.8f, 0.9f, {50, 20}), {0, 0, 160, 160}};
+  shrunkFaded.q.tint = {255, 255, 255, 77};
+  cases.push_back(shrunkFaded);
   Case sub{"a region of the picture", turned(24, 1, 1, {40, 40}), {0, 0, 160, 160}};
   sub.q.src = {10, 5, 60, 50};
   cases.push_back(sub);
@@ -275,9 +282,49 @@ TEST(SoftFill, ColoursRunAcrossAndEveryWayGivesTheSameBytes) {
 }
 
 TEST(SoftBlit, RefusesATargetOfAnotherFormat) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
-  EXPECT_FALSE(engine::BlitQuad(s, {0, 0, 4, 4}, Quad({0, 0}, {2, 0}, {0, 2})));
-  SDL_FreeSurface(s);
+  for (Uint32 format : {SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_BGRA8888, SDL_PIXELFORMAT_RGB565}) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, format);
+    EXPECT_FALSE(engine::BlitQuad(s, {0, 0, 4, 4}, Quad({0, 0}, {2, 0}, {0, 2}))) << SDL_GetPixelFormatName(format);
+    SDL_FreeSurface(s);
+  }
+}
+
+// A frame whose bytes are red, green, blue, alpha (the page's canvas order) with pictures in that
+// order: every pixel is the one an ARGB frame gets, red and blue changing places, tints and
+// coloured triangles included.
+TEST(SoftBlit, AFrameInRedFirstOrderGetsTheSamePixelsWithRedAndBlueSwapped) {
+  static const Scene scene;
+  auto swap = [](uint32_t p) { return (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16); };
+  std::vector<uint32_t> swapped(scene.texels.size());
+  std::transform(scene.texels.begin(), scene.texels.end(), swapped.begin(), swap);
+  const SoftPicture redFirst(swapped.data(), Scene::kW, Scene::kH, Scene::kW);
+  SDL_Surface* argb = Scene::Noise();
+  SDL_Surface* abgr = SDL_CreateRGBSurfaceWithFormat(0, Scene::kTarget, Scene::kTarget, 32, SDL_PIXELFORMAT_ABGR8888);
+  const size_t pixels = size_t(Scene::kTarget) * size_t(Scene::kTarget);
+  std::transform(static_cast<const uint32_t*>(argb->pixels), static_cast<const uint32_t*>(argb->pixels) + pixels,
+                 static_cast<uint32_t*>(abgr->pixels), swap);
+  const SDL_Rect all{0, 0, Scene::kTarget, Scene::kTarget};
+  const float r = 14 * 3.14159265f / 180;
+  SoftQuad turned = Quad({40, 10}, {std::cos(r) * Scene::kW, std::sin(r) * Scene::kW},
+                         {-std::sin(r) * Scene::kH, std::cos(r) * Scene::kH}, &scene.picture);
+  turned.tint = {255, 150, 40, 200};
+  SoftQuad exact = Quad({20, 70}, {Scene::kW, 0}, {0, Scene::kH}, &scene.picture);
+  exact.tint = {90, 255, 200, 255};
+  const SDL_Color red{255, 0, 0, 255}, clearBlue{20, 60, 255, 90};
+  const SDL_Vertex tris[3] = {{{0, 0}, red, {}}, {{150, 30}, clearBlue, {}}, {{30, 150}, red, {}}};
+  for (SoftQuad q : {turned, exact}) {
+    ASSERT_TRUE(engine::BlitQuad(argb, all, q));
+    q.picture = &redFirst;
+    ASSERT_TRUE(engine::BlitQuad(abgr, all, q));
+  }
+  ASSERT_TRUE(engine::FillTriangles(argb, all, tris, 3));
+  ASSERT_TRUE(engine::FillTriangles(abgr, all, tris, 3));
+  int differ = 0;
+  for (size_t i = 0; i < pixels; ++i)
+    differ += swap(static_cast<const uint32_t*>(argb->pixels)[i]) != static_cast<const uint32_t*>(abgr->pixels)[i];
+  EXPECT_EQ(differ, 0);
+  SDL_FreeSurface(argb);
+  SDL_FreeSurface(abgr);
 }
 
 }  // namespace
