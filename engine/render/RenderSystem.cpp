@@ -448,7 +448,7 @@ struct RenderSystem::Impl {
     SDL_Surface* s = SpriteAssets::RasteriseSvgPart(k.id, k.w, k.h, part);
     if (!s) return nullptr;
     ++stats.spriteRasterisations;
-    std::unique_ptr<SoftPicture> picture = MakePicture(s, true);
+    std::unique_ptr<SoftPicture> picture = MakePicture(s, true, SoftPictureFormat(target));
     if (s) SDL_FreeSurface(s);  // unless the picture kept it
     if (!picture) return nullptr;
     picture->SetOrigin({part.x, part.y});
