@@ -3,6 +3,8 @@
 #   bash tools/web.sh          builds the page into build-web/site/ and serves it on
 #                              http://127.0.0.1:8080/ (Ctrl+C stops the server)
 #   bash tools/web.sh build    only builds it
+#   bash tools/web.sh bench    builds it and the benchmarks' page (build-web/bench-site/, for
+#                              tests/web/bench.js)
 # VELMORA_WEB_BUILD (default build-web) is the build tree, VELMORA_WEB_PORT (default 8080) the
 # port, VELMORA_WEB_JOBS (default 8) the parallel compiles. The web libraries come from
 # tools/web/build-deps.sh (built once, then cached; see tools/web/README.md).
@@ -13,8 +15,8 @@ PORT="${VELMORA_WEB_PORT:-8080}"
 JOBS="${VELMORA_WEB_JOBS:-8}"
 MODE="${1:-serve}"
 case "$MODE" in
-  serve | build) ;;
-  *) echo "usage: bash tools/web.sh [build]" >&2; exit 2 ;;
+  serve | build | bench) ;;
+  *) echo "usage: bash tools/web.sh [build|bench]" >&2; exit 2 ;;
 esac
 
 PREFIX="$(bash "$ROOT/tools/web/build-deps.sh")"
@@ -33,4 +35,9 @@ fi
 cmake --build "$BUILD" -j "$JOBS"
 echo "web: the page is in $BUILD/site/"
 [ "$MODE" = build ] && exit 0
+if [ "$MODE" = bench ]; then
+  cmake --build "$BUILD" -j "$JOBS" --target velmora_bench_site
+  echo "web: the benchmarks' page is in $BUILD/bench-site/"
+  exit 0
+fi
 exec node "$ROOT/tools/web/serve.js" "$BUILD/site" "$PORT"

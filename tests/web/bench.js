@@ -21,7 +21,7 @@
 // 4. what the browser itself takes to show a canvas of that size (tests/web/fill.html): WebGL
 //    frames of 0, 1 and 4 full-canvas textured, blended quads, and a 2D canvas's putImageData of
 //    a whole frame (the animation frames' rate and intervals, and the drawing calls' time).
-// Build first: bash tools/web.sh build && cmake --build build-web --target velmora_bench_site
+// Build first: bash tools/web.sh bench
 // VELMORA_WEB_SITE measures another build's page (its bench-site beside it).
 "use strict";
 const fs = require("fs");
@@ -212,7 +212,7 @@ async function rushFigures() {
   for (const [what, query] of [["the page's own choice", ""], ["WebGL", "&renderer=opengles2"]]) {
     const rush = await heldRush(query);
     if (!rush) {
-      console.log("held rush: no bench page (cmake --build build-web --target velmora_bench_site)");
+      console.log("held rush: no bench page (bash tools/web.sh bench)");
       break;
     }
     const t = rush.trace;
