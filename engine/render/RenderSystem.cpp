@@ -46,6 +46,11 @@ std::vector<RenderSystem*>& alive() {
 // 8 MB). Past it, the pictures not drawn the longest go as new ones come (Impl::Evict); the first
 // frame drawn in a new scene drops every picture it did not draw (the last scene's).
 constexpr size_t kTextureBudget = 64u << 20;
+// A sprite's pictures at least this large that it did not draw in a frame that gave it a new
+// picture go at the end of that frame: such pictures are backgrounds and scenery zooming or
+// panning, whose left sizes are not shown again soon; smaller ones are a figure's poses, which
+// its animation comes back to.
+constexpr size_t kLeftBehind = 4u << 20;
 // Off-screen quads of at least this many output pixels are drawn on several threads, at most this
 // many.
 constexpr float kSplitArea = 16384;
@@ -318,6 +323,7 @@ struct RenderSystem::Impl {
       if (p.texture) SDL_DestroyTexture(p.texture);
     pages.clear();
     variants.clear();
+    renewed.clear();
     bytes = 0;
   }
   /// The scene of the last frame drawn, and whether the frame being drawn is a new scene's first.
@@ -337,13 +343,38 @@ struct RenderSystem::Impl {
     std::sort(old.begin(), old.end(), [](auto& x, auto& y) { return x.first < y.first; });
     for (auto& [f, k] : old) {
       if (bytes + coming <= goal) break;
-      auto it = textures.find(k);
+      Forget(k);
+    }
+  }
+  // Drops a picture from the cache and from its sprite's sizes.
+  void Forget(const Key& k) {
+    auto it = textures.find(k);
+    if (it != textures.end()) {
       bytes -= it->second.bytes;
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       textures.erase(it);
-      auto v = variants.find(k.id);
-      if (v != variants.end()) std::erase(v->second.keys, k), std::erase(v->second.parts, k);
     }
+    auto v = variants.find(k.id);
+    if (v != variants.end()) std::erase(v->second.keys, k), std::erase(v->second.parts, k);
+  }
+  /// Vector sprites that got a new picture in the frame being drawn.
+  std::unordered_set<uint64_t> renewed;
+  // At the end of a frame: a sprite that got a new picture in it lets go of its large pictures
+  // that it did not draw in it (a picture zooming in does not hold the sizes it has passed).
+  void DropLeftSizes(long long frame) {
+    for (uint64_t id : renewed) {
+      auto v = variants.find(id);
+      if (v == variants.end()) continue;
+      std::vector<Key> left;
+      for (const std::vector<Key>* list : {&v->second.keys, &v->second.parts})
+        for (const Key& k : *list) {
+          auto it = textures.find(k);
+          if (it != textures.end() && it->second.lastFrame < frame && it->second.bytes >= kLeftBehind)
+            left.push_back(k);
+        }
+      for (const Key& k : left) Forget(k);
+    }
+    renewed.clear();
   }
   TexEntry* Insert(const Key& k, SDL_Texture* t, int w, int h, long long frame,
                    std::unique_ptr<SoftPicture> picture = nullptr, uint64_t sprite = 0) {
@@ -353,6 +384,7 @@ struct RenderSystem::Impl {
     const size_t size = (t ? size_t(w) * size_t(h) * 4 : 0) + (picture ? picture->bytes() : 0);
     Evict(frame, size);
     TexEntry& e = textures[k];
+    if (k.w > 0) renewed.insert(k.id);
     e.texture = t, e.w = w, e.h = h, e.lastFrame = frame, e.bytes = size;
     e.picture = std::move(picture);
     e.sprite = sprite;
@@ -431,19 +463,12 @@ struct RenderSystem::Impl {
     part.h = std::min(k.h, y1 + kPartMargin + (moveY > 0 ? leadY : 0)) - part.y;
     if (float(part.w) * float(part.h) > kPartMost * float(k.w) * float(k.h)) return nullptr;
     // The parts of this size not drawn in this frame go before the new one is made.
-    for (size_t i = 0; i < sizes.parts.size();) {
-      auto it = textures.find(sizes.parts[i]);
-      if (it == textures.end() || (it->first.w == k.w && it->first.h == k.h && it->second.lastFrame < frame)) {
-        if (it != textures.end()) {
-          bytes -= it->second.bytes;
-          if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-          textures.erase(it);
-        }
-        sizes.parts.erase(sizes.parts.begin() + static_cast<std::ptrdiff_t>(i));
-      } else {
-        ++i;
-      }
+    std::vector<Key> replaced;
+    for (const Key& p : sizes.parts) {
+      auto it = textures.find(p);
+      if (it == textures.end() || (p.w == k.w && p.h == k.h && it->second.lastFrame < frame)) replaced.push_back(p);
     }
+    for (const Key& p : replaced) Forget(p);
     Evict(frame, size_t(part.w) * size_t(part.h) * 4);  // room before the rasteriser's surface exists
     SDL_Surface* s = SpriteAssets::RasteriseSvgPart(k.id, k.w, k.h, part);
     if (!s) return nullptr;
@@ -1394,6 +1419,7 @@ void RenderSystem::DrawFrame() {
   }
   stats_.meshRebuilds += rebuilds;
   SDL_RenderSetClipRect(renderer_, nullptr);
+  impl_->DropLeftSizes(stats_.framesDrawn + 1);
   // The first frame of a new scene keeps only what it drew.
   impl_->Evict(stats_.framesDrawn + 1, 0, impl_->newScene);
   impl_->newScene = false;

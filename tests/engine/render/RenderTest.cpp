@@ -379,6 +379,46 @@ TEST_F(RenderTest, ArtLargerThanTheOutputIsRasterisedOnlyAroundWhatIsShown) {
   EXPECT_EQ(renderer->stats().spriteRasterisations, before);
 }
 
+// A large picture zooming in holds one size of itself, not every size its last frames drew: the
+// sizes it has passed go in the frame that draws a new one. A figure's smaller poses stay.
+TEST_F(RenderTest, AZoomingPictureHoldsOnlyTheSizeItShows) {
+  auto huge = Sprite::Load("engine/flower.svg", 0.125f);  // 2560 x 2560 units, one pixel each
+  auto pose = Sprite::Load("engine/flower.svg");          // 320 x 320
+  ASSERT_TRUE(huge && pose);
+  SpriteRenderer* r = Place("Huge", huge, {0, 0, 0});
+  SpriteRenderer* figure = Place("Figure", pose, {0, -600, 0}, 1);
+  renderer->drawEveryFrame = true;
+  auto heldOnce = [](int w, int h) {
+    std::vector<uint32_t> texels(size_t(w) * size_t(h), 0);
+    return SoftPicture(texels.data(), w, h, w).bytes();
+  };
+  // The figure at two sizes, each settled once: both stay.
+  h.Step(2);
+  figure->transform()->localScale = {1.25f, 1.25f, 1};
+  h.Step(2);
+  const long long poses = renderer->stats().spriteRasterisations;
+  // The largest picture of the zoom: what the output shows of it, a pixel more and the margin each
+  // way, and the lead ahead of what is shown moving; two sizes of it are more.
+  const size_t one = heldOnce(1082 + 128 + 1080 / 3, 1922 + 128 + 1920 / 3);
+  const size_t figures = heldOnce(320, 320) + heldOnce(400, 400);
+  int sizes = 0;
+  for (int i = 0; i <= 40; ++i) {
+    const float scale = 0.5f + 0.5f * float(i) / 40;  // 1280 to 2560 pixels across
+    r->transform()->localScale = {scale, scale, 1};
+    const long long before = renderer->stats().spriteRasterisations;
+    h.Step();
+    sizes += renderer->stats().spriteRasterisations > before;
+    EXPECT_LE(renderer->stats().textureBytes, one + figures) << "frame " << i;
+  }
+  EXPECT_GE(sizes, 3) << "the zoom passed through several sizes";
+  // The figure's poses were not rasterised again.
+  figure->transform()->localScale = {1, 1, 1};
+  h.Step();
+  figure->transform()->localScale = {1.25f, 1.25f, 1};
+  h.Step();
+  EXPECT_EQ(renderer->stats().spriteRasterisations, poses + sizes);
+}
+
 TEST_F(RenderTest, SpriteAnimationKeys) {
   auto* r = Place("S", nullptr, {0, 0, 0});
   EXPECT_TRUE(r->SetAnimatedFloat("color.a", 0.25f));
