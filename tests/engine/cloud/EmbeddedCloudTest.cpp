@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "CloudTestSupport.h"
 #include "engine/platform/Application.h"
@@ -170,19 +171,35 @@ TEST_F(EmbeddedCloudTest, AClientThatGoesAwayStillWritesWhatWasAskedButAnswersNo
   EXPECT_EQ(*data.value, (std::map<std::string, std::string>{{"adsItem1", "1"}}));
 }
 
-// Quitting does not wait for what nobody will read: a login and reads asked just before the
-// client goes away, with nothing to write after them, are dropped (the database is not even made);
-// a login a write depends on is carried out with it (above).
+// Quitting does not wait for what nobody will read: a login and reads still waiting for the worker
+// when the client goes away, with nothing to write after them, are dropped; a login a write
+// depends on is carried out with it (above). The worker is held in a first login (another
+// connection holds the file) so that the second login and the read are surely still waiting.
 TEST_F(EmbeddedCloudTest, AClientThatGoesAwayDropsLoginsAndReadsThatNoWriteFollows) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   auto client = std::make_unique<EmbeddedCloudClient>(db(), std::chrono::milliseconds(5000));
   client->LoginWithAndroidDeviceID(
-      Device(), [&](auto&) { a.log.push_back("login"); }, a.Error("login"));
+      Device("android-1"), [&](auto&) { a.log.push_back("first"); }, a.Error("first"));
+  client->LoginWithAndroidDeviceID(
+      Device("android-2"), [&](auto&) { a.log.push_back("login"); }, a.Error("login"));
   client->GetTitleData(
       {"reviewWinCount"}, [&](auto&) { a.log.push_back("title"); }, a.Error("title"));
+  // The file is let go while the client waits for its worker to stop.
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  });
   client.reset();
+  release.join();
+  sqlite3_close(other);
   for (int i = 0; i < 30; ++i) h.Step();
   EXPECT_TRUE(a.log.empty());
-  EXPECT_FALSE(std::filesystem::exists(db()));
+  std::string error;
+  auto direct = CloudDatabase::Open(db(), error);
+  ASSERT_TRUE(direct) << error;
+  EXPECT_FALSE(direct->FindAccount("android-2"));
 }
 
 }  // namespace
