@@ -54,9 +54,9 @@ class CanvasPresenter final : public FramePresenter {
     return !frame_ || frame_->w != w || frame_->h != h;
   }
   bool Remake(std::string& error) override {
+    if (!Stale()) return true;
     int w = 0, h = 0;
     PixelSize(w, h);
-    if (frame_ && frame_->w == w && frame_->h == h) return true;
     Drop();
     // Red, green, blue in memory, then a byte unused: the canvas's own order (its fourth byte made
     // opaque when shown), which SDL's own blitters draw onto as fast as onto ARGB.

@@ -1182,11 +1182,10 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateForWindow(SDL_Window* window, 
   }
   if (!rs->renderer_) {
     rs->renderer_ = sdlRenderer;
-    if (sdlRenderer && sdlName.empty() && SDL_GetRendererInfo(sdlRenderer, &info) == 0 && info.name)
-      rs->description_ = std::string("sdl: ") + info.name;
-    else
-      rs->description_ = "sdl: " + sdlName;
-    if (!why.empty()) rs->description_ += " (" + why + ")";
+    // Named as first made, or (made only after the engine's drawing failed) as it is now.
+    SDL_RendererInfo made{};
+    const bool named = sdlRenderer && sdlName.empty() && SDL_GetRendererInfo(sdlRenderer, &made) == 0 && made.name;
+    rs->description_ = "sdl: " + (named ? std::string(made.name) : sdlName) + (why.empty() ? "" : " (" + why + ")");
   }
   if (!rs->renderer_) {
     error = std::string("cannot create a renderer for the window: ") + SDL_GetError();

@@ -31,6 +31,12 @@ SpritePtr Solid(Color32 c, int size = 100) {
   return Sprite::Create(tex, Rect{0, 0, float(size), float(size)});
 }
 
+// The bytes the cache holds for a picture of w x h pixels, held once as the quad blitter reads it.
+size_t HeldBytes(int w, int h) {
+  std::vector<uint32_t> texels(size_t(w) * size_t(h), 0);
+  return SoftPicture(texels.data(), w, h, w).bytes();
+}
+
 SpriteRenderer* Place(const std::string& name, SpritePtr s, Vector3 at, int order = 0) {
   GameObject* go = GameObject::Create(name);
   go->transform()->localPosition = at;
@@ -252,11 +258,7 @@ TEST_F(RenderTest, OffScreenPicturesAreHeldOnceHoweverTheyAreTurned) {
   auto px = renderer->ReadPixels();
   // The first two share the picture at 320 pixels; the sheared one is 320 x 0.79 pixels across.
   const int shearedSide = static_cast<int>(std::lround(320 * std::sqrt(0.5f + 0.125f)));
-  auto heldOnce = [](int side) {
-    std::vector<uint32_t> texels(size_t(side) * size_t(side), 0);
-    return SoftPicture(texels.data(), side, side, side).bytes();
-  };
-  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(shearedSide));
+  EXPECT_EQ(renderer->stats().textureBytes, HeldBytes(320, 320) + HeldBytes(shearedSide, shearedSide));
   for (auto [x, y] : {std::pair{-300.f, 500.f}, {300.f, 500.f}, {0.f, -200.f}}) {
     Color32 centre = At(*px, x, y);
     EXPECT_GT(centre.r, 200) << x << ", " << y;
@@ -273,7 +275,8 @@ TEST_F(RenderTest, OffScreenPicturesAreHeldOnceHoweverTheyAreTurned) {
   material->SetTexture("_MainTex", flower);
   fan->AddComponent<MeshRenderer>()->sharedMaterials = {material};
   px = renderer->ReadPixels();
-  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(shearedSide) + size_t(320) * 320 * 4)
+  EXPECT_EQ(renderer->stats().textureBytes,
+            HeldBytes(320, 320) + HeldBytes(shearedSide, shearedSide) + size_t(320) * 320 * 4)
       << "the triangle's picture is the 320 pixels one, and SDL's copy of it is made";
   Color32 inside = At(*px, -300, -600);
   EXPECT_GT(inside.r, 200);
@@ -297,20 +300,17 @@ TEST_F(RenderTest, ANewScenesFirstFrameReleasesWhatItDoesNotShow) {
   DontDestroyOnLoad(Place("Kept", tiny, {300, 0, 0})->gameObject());
   renderer->drawEveryFrame = true;
   h.Step(2);
-  auto heldOnce = [](int side) {
-    std::vector<uint32_t> texels(size_t(side) * size_t(side), 0);
-    return SoftPicture(texels.data(), side, side, side).bytes();
-  };
-  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(160) + heldOnce(80));
+  EXPECT_EQ(renderer->stats().textureBytes, HeldBytes(320, 320) + HeldBytes(160, 160) + HeldBytes(80, 80));
   const long long rasterised = renderer->stats().spriteRasterisations;
   SceneManager::LoadScene("Yard");
   h.Step(2);  // the load comes at the end of the first
-  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(160) + heldOnce(80)) << "the big flower went with its scene";
+  EXPECT_EQ(renderer->stats().textureBytes, HeldBytes(160, 160) + HeldBytes(80, 80))
+      << "the big flower went with its scene";
   EXPECT_EQ(renderer->stats().spriteRasterisations, rasterised) << "what the new scene shows stayed";
   SceneManager::LoadScene("Garden");
   h.Step(2);
   EXPECT_EQ(renderer->stats().spriteRasterisations, rasterised + 1) << "the big flower, rasterised again";
-  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(320) + heldOnce(160) + heldOnce(80));
+  EXPECT_EQ(renderer->stats().textureBytes, HeldBytes(320, 320) + HeldBytes(160, 160) + HeldBytes(80, 80));
 }
 
 // Off-screen, vector art drawn larger than the output is rasterised only around the part on the
@@ -347,14 +347,10 @@ TEST_F(RenderTest, ArtLargerThanTheOutputIsRasterisedOnlyAroundWhatIsShown) {
     EXPECT_LE(worst, 8) << "at " << left << ", " << top;
     EXPECT_LT(off, 1080 * 1920 / 1000) << "at " << left << ", " << top;
   };
-  auto heldOnce = [](int w, int h) {
-    std::vector<uint32_t> texels(size_t(w) * size_t(h), 0);
-    return SoftPicture(texels.data(), w, h, w).bytes();
-  };
   h.Step(2);
   EXPECT_EQ(renderer->stats().spriteRasterisations, 1);
   // Columns 740 to 1820 and rows 320 to 2240 are shown: a pixel more and the margin each way.
-  EXPECT_EQ(renderer->stats().textureBytes, heldOnce(1082 + 128, 1922 + 128));
+  EXPECT_EQ(renderer->stats().textureBytes, HeldBytes(1082 + 128, 1922 + 128));
   sameAsWhole(-740, -320);
   // Panning slowly stays inside the part.
   for (int i = 1; i <= 20; ++i) {
@@ -367,7 +363,7 @@ TEST_F(RenderTest, ArtLargerThanTheOutputIsRasterisedOnlyAroundWhatIsShown) {
   for (int i = 1; i <= 40; ++i) {
     r->transform()->localPosition = {40 - 20.0f * float(i), 0, 0};
     h.Step();
-    EXPECT_LE(renderer->stats().textureBytes, heldOnce(1082 + 128 + 1080 / 3, 1922 + 128)) << "frame " << i;
+    EXPECT_LE(renderer->stats().textureBytes, HeldBytes(1082 + 128 + 1080 / 3, 1922 + 128)) << "frame " << i;
   }
   EXPECT_GE(renderer->stats().spriteRasterisations, 3);
   EXPECT_LE(renderer->stats().spriteRasterisations, 6);
@@ -388,10 +384,6 @@ TEST_F(RenderTest, AZoomingPictureHoldsOnlyTheSizeItShows) {
   SpriteRenderer* r = Place("Huge", huge, {0, 0, 0});
   SpriteRenderer* figure = Place("Figure", pose, {0, -600, 0}, 1);
   renderer->drawEveryFrame = true;
-  auto heldOnce = [](int w, int h) {
-    std::vector<uint32_t> texels(size_t(w) * size_t(h), 0);
-    return SoftPicture(texels.data(), w, h, w).bytes();
-  };
   // The figure at two sizes, each settled once: both stay.
   h.Step(2);
   figure->transform()->localScale = {1.25f, 1.25f, 1};
@@ -399,8 +391,8 @@ TEST_F(RenderTest, AZoomingPictureHoldsOnlyTheSizeItShows) {
   const long long poses = renderer->stats().spriteRasterisations;
   // The largest picture of the zoom: what the output shows of it, a pixel more and the margin each
   // way, and the lead ahead of what is shown moving; two sizes of it are more.
-  const size_t one = heldOnce(1082 + 128 + 1080 / 3, 1922 + 128 + 1920 / 3);
-  const size_t figures = heldOnce(320, 320) + heldOnce(400, 400);
+  const size_t one = HeldBytes(1082 + 128 + 1080 / 3, 1922 + 128 + 1920 / 3);
+  const size_t figures = HeldBytes(320, 320) + HeldBytes(400, 400);
   int sizes = 0;
   for (int i = 0; i <= 40; ++i) {
     const float scale = 0.5f + 0.5f * float(i) / 40;  // 1280 to 2560 pixels across
