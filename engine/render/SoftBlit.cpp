@@ -427,6 +427,11 @@ struct Blit {
 
 }  // namespace
 
+uint64_t SoftPicture::NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
     : w_(std::max(0, width)), h_(std::max(0, height)) {
   if (!argb || w_ == 0 || h_ == 0) {

@@ -2,7 +2,6 @@
 // of the whole frame (the blitters' sample points and colours do not depend on the clip), and a
 // frame drawn through the recorder over the one before gets every byte of that frame drawn whole,
 // whatever changed between them (moved, faded, reordered, removed, new texels).
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ForkJoin.h"
+#include "engine/render/FrameRecorder.h"
 #include "engine/render/SoftBlit.h"
 
 namespace {
+using engine::DrawCommand;
+using engine::FrameRecorder;
 using engine::SoftBlitPath;
 using engine::SoftPicture;
 using engine::SoftQuad;
@@ -131,6 +134,197 @@ TEST(FrameParts, APartDrawnAloneIsThatPartOfTheWholeFrame) {
               << "part " << part.x << "," << part.y << " " << part.w << "x" << part.h;
         }
       }
+}
+
+// One drawing command of a frame, filled in on the canvas it is drawn on.
+struct Cmd {
+  DrawCommand::Kind kind;
+  std::function<void(DrawCommand&)> fill;
+};
+
+// A frame with SDL's software renderer over it and the textures drawn through SDL: a glyph page
+// (copied one to one) and a picture SDL resamples.
+struct Canvas {
+  Frame frame;
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(frame.s);
+  SDL_Texture* glyphs = nullptr;
+  SDL_Texture* art = nullptr;
+  engine::ForkJoin team{3};
+  bool threads = false;
+  FrameRecorder recorder;
+  Canvas() {
+    glyphs = Texture(Texels(40, 20, 11), 40);
+    art = Texture(Texels(16, 12, 12), 16);
+  }
+  ~Canvas() {
+    SDL_DestroyTexture(glyphs), SDL_DestroyTexture(art);
+    SDL_DestroyRenderer(sdl);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+  SDL_Texture* Texture(const std::vector<uint32_t>& texels, int w) {
+    const int h = int(texels.size()) / w;
+    SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_UpdateTexture(t, nullptr, texels.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+  }
+  // Draws the frame through the recorder: what it answers, and the frame's pixels after.
+  std::vector<SDL_Rect> Draw(const std::vector<Cmd>& cmds) {
+    const FrameRecorder::Painter paint = [this](const DrawCommand& c, std::span<const SDL_Rect> within) {
+      engine::PaintCommand(
+          frame.s, sdl, [this] { return threads ? &team : nullptr; }, c, within);
+    };
+    recorder.Begin(kW, kH, true);
+    for (const Cmd& c : cmds) {
+      c.fill(recorder.Next(c.kind));
+      recorder.Add(paint);
+    }
+    std::vector<SDL_Rect> rects = recorder.Finish(paint);
+    SDL_RenderFlush(sdl);
+    return rects;
+  }
+  [[nodiscard]] std::vector<uint32_t> Pixels() const {
+    std::vector<uint32_t> p;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) p.push_back(frame.at(x, y));
+    return p;
+  }
+};
+
+Cmd Ground() {
+  return {DrawCommand::Kind::Fill, [](DrawCommand& d) {
+            d.rect = {0, 0, float(kW), float(kH)}, d.colour = {40, 48, 32, 255}, d.blend = SDL_BLENDMODE_NONE;
+          }};
+}
+Cmd Quad(SoftQuad q) {
+  return {DrawCommand::Kind::Quad, [q](DrawCommand& d) { d.quad = q; }};
+}
+Cmd Triangles(std::vector<SDL_Vertex> corners) {
+  return {DrawCommand::Kind::Triangles, [corners](DrawCommand& d) { d.corners = corners; }};
+}
+Cmd Box(SDL_FRect r, SDL_Color c) {
+  return {DrawCommand::Kind::Fill, [r, c](DrawCommand& d) { d.rect = r, d.colour = c, d.blend = SDL_BLENDMODE_BLEND; }};
+}
+// A copy of part of a canvas's texture (which one: the member) at the place and size given.
+Cmd Copy(SDL_Texture* Canvas::*texture, Canvas& on, SDL_Rect src, SDL_FRect dst, SDL_Color tint) {
+  return {DrawCommand::Kind::Copy, [&on, texture, src, dst, tint](DrawCommand& d) {
+            d.texture = on.*texture, d.src = src, d.rect = dst, d.colour = tint;
+          }};
+}
+
+TEST(FrameRecorder, AFrameDrawnOverTheOneBeforeGetsTheBytesOfItDrawnWhole) {
+  const std::vector<SDL_Vertex> trail = {{{10.3f, 100.7f}, {255, 40, 20, 250}, {0, 0}},
+                                         {{150.6f, 80.2f}, {20, 200, 90, 60}, {0, 0}},
+                                         {{70.1f, 130.9f}, {30, 60, 255, 180}, {0, 0}}};
+  std::vector<SDL_Vertex> bent = trail;
+  bent[1].position = {153.1f, 70.4f};
+  const std::vector<uint32_t> otherArt = Texels(61, 47, 8);
+  // The frames' pictures: the second case by case made again in the same place.
+  SoftPicture body(kArt.data(), 61, 47, 61), arm(Texels(30, 60, 9).data(), 30, 60, 30);
+  const SoftQuad turned = Turned(body, {40.3f, 20.6f}, 2.3f, 1.2f), over = Turned(arm, {80.5f, 30.2f}, -11, 1);
+  SoftQuad moved = turned, faded = turned;
+  moved.tl = moved.tl + Vector2{3.3f, 1.1f};
+  faded.tint.a = 140;
+  SoftQuad fadedMoved = faded;
+  fadedMoved.tl = fadedMoved.tl + Vector2{-17.6f, 40.2f};
+  struct Case {
+    const char* name;
+    std::function<std::vector<Cmd>(Canvas&)> a, b;
+    std::function<void(Canvas&)> between;
+    bool nothingNew;  // B draws what A drew
+  };
+  auto frame = [&](std::vector<Cmd> middle) {
+    return [&trail, middle](Canvas& on) {
+      std::vector<Cmd> f{Ground()};
+      f.insert(f.end(), middle.begin(), middle.end());
+      f.push_back(Triangles(trail));
+      f.push_back(Copy(&Canvas::glyphs, on, {3, 2, 12, 14}, {150, 20, 12, 14}, {255, 255, 0, 255}));
+      f.push_back(Copy(&Canvas::glyphs, on, {20, 4, 9, 13}, {163, 21, 9, 13}, {255, 255, 0, 255}));
+      return f;
+    };
+  };
+  const std::vector<Cmd> both{Quad(turned), Quad(over)};
+  Case cases[] = {
+      {"nothing changed", frame(both), frame(both), nullptr, true},
+      {"a turned quad moved", frame(both), frame({Quad(moved), Quad(over)}), nullptr, false},
+      {"a quad faded", frame(both), frame({Quad(faded), Quad(over)}), nullptr, false},
+      {"a faded quad moved far", frame({Quad(faded), Quad(over)}), frame({Quad(fadedMoved), Quad(over)}), nullptr,
+       false},
+      {"two overlapping quads reordered", frame(both), frame({Quad(over), Quad(turned)}), nullptr, false},
+      {"a quad removed", frame(both), frame({Quad(turned)}), nullptr, false},
+      {"a box coming over them", frame(both),
+       frame({Quad(turned), Quad(over), Box({60.5f, 40.2f, 30, 20}, {9, 9, 200, 120})}), nullptr, false},
+      {"a triangle's corner moved", frame(both),
+       [&](Canvas& on) {
+         std::vector<Cmd> f = frame(both)(on);
+         f[3] = Triangles(bent);
+         return f;
+       },
+       nullptr, false},
+      {"a glyph recoloured", frame(both),
+       [&](Canvas& on) {
+         std::vector<Cmd> f = frame(both)(on);
+         f[4] = Copy(&Canvas::glyphs, on, {3, 2, 12, 14}, {150, 20, 12, 14}, {255, 128, 0, 255});
+         return f;
+       },
+       nullptr, false},
+      {"a picture made again with other texels in the same place", frame(both), frame(both),
+       [&](Canvas&) { body = SoftPicture(otherArt.data(), 61, 47, 61); }, false},
+      {"a texture's texels changed (a glyph page that grew)", frame(both), frame(both),
+       [](Canvas& on) {
+         const std::vector<uint32_t> more = Texels(40, 20, 21);
+         SDL_UpdateTexture(on.glyphs, nullptr, more.data(), 40 * 4);
+         engine::TextureChanged(on.glyphs);
+       },
+       false},
+      {"a resampled copy under a quad that moved",
+       [&](Canvas& on) {
+         std::vector<Cmd> f = frame(both)(on);
+         f.insert(f.begin() + 1,
+                  Copy(&Canvas::art, on, {0, 0, 16, 12}, {30.5f, 10.25f, 70.3f, 51.7f}, {255, 255, 255, 200}));
+         return f;
+       },
+       [&](Canvas& on) {
+         std::vector<Cmd> f = frame({Quad(moved), Quad(over)})(on);
+         f.insert(f.begin() + 1,
+                  Copy(&Canvas::art, on, {0, 0, 16, 12}, {30.5f, 10.25f, 70.3f, 51.7f}, {255, 255, 255, 200}));
+         return f;
+       },
+       nullptr, false},
+  };
+  for (Case& c : cases)
+    for (bool threads : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (threads ? ", on threads" : ""));
+      body = SoftPicture(kArt.data(), 61, 47, 61);
+      Canvas on;
+      on.threads = threads;
+      on.Draw(c.a(on));
+      const std::vector<uint32_t> a = on.Pixels();
+      if (c.between) c.between(on);
+      const std::vector<SDL_Rect> shown = on.Draw(c.b(on));
+      const std::vector<uint32_t> partial = on.Pixels();
+      // B drawn whole by a recorder that has seen no frame.
+      FrameRecorder fresh;
+      std::swap(on.recorder, fresh);
+      on.Draw(c.b(on));
+      const std::vector<uint32_t> whole = on.Pixels();
+      long long area = 0;
+      for (const SDL_Rect& r : shown) area += static_cast<long long>(r.w) * r.h;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const size_t i = size_t(y) * kW + size_t(x);
+          ASSERT_EQ(partial[i], whole[i]) << "at " << x << "," << y;
+          const SDL_Point p{x, y};
+          const bool inShown =
+              std::any_of(shown.begin(), shown.end(), [&](const SDL_Rect& r) { return SDL_PointInRect(&p, &r); });
+          ASSERT_TRUE(a[i] == whole[i] || inShown) << "a changed pixel not shown at " << x << "," << y;
+        }
+      if (c.nothingNew)
+        EXPECT_EQ(area, 0) << "nothing changed, yet the frame was drawn again";
+      else
+        EXPECT_LT(area, static_cast<long long>(kW) * kH * 3 / 4) << "drawn again all but whole";
+    }
 }
 
 }  // namespace
