@@ -260,33 +260,71 @@ void FrameRecorder::Flush(const Painter& paint) {
 }
 
 namespace {
-// Whether the quad may lay any ink inside the output rectangle r: the texels its pixels there
-// sample (with their bilinear neighbours) hold some. Clear samples leave the output as it is.
-bool MayInk(const SoftQuad& q, const SDL_Rect& r) {
+// The texels of the quad's region that its pixels inside the output rectangle r sample, with
+// their bilinear neighbours and a margin for rounding (false: none), and whether every pixel of
+// r lies inside the quad.
+bool TexelsUnder(const SoftQuad& q, const SDL_Rect& r, SDL_Rect& texels, bool& inside) {
+  inside = false;
   const SoftPicture* pic = q.picture;
   const float det = q.u.x * q.v.y - q.u.y * q.v.x;
   if (!pic || std::abs(det) < 1e-6f) return false;
   const float su0 = float(q.flipX ? q.src.x + q.src.w : q.src.x), du = float(q.flipX ? -q.src.w : q.src.w);
   const float sv0 = float(q.flipY ? q.src.y + q.src.h : q.src.y), dv = float(q.flipY ? -q.src.h : q.src.h);
   float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-  bool first = true;
-  for (const Vector2 p : {Vector2{float(r.x), float(r.y)}, Vector2{float(r.x + r.w), float(r.y)},
-                          Vector2{float(r.x), float(r.y + r.h)}, Vector2{float(r.x + r.w), float(r.y + r.h)}}) {
+  bool first = true, within = true;
+  // The corners a pixel beyond the rectangle (the quad's own edges are found to within a fraction).
+  const float l = float(r.x) - 1, t = float(r.y) - 1, rr = float(r.x + r.w) + 1, b = float(r.y + r.h) + 1;
+  for (const Vector2 p : {Vector2{l, t}, Vector2{rr, t}, Vector2{l, b}, Vector2{rr, b}}) {
     const Vector2 d = p - q.tl;
-    const float a = (d.x * q.v.y - d.y * q.v.x) / det, b = (q.u.x * d.y - q.u.y * d.x) / det;
-    const float tx = su0 + a * du, ty = sv0 + b * dv;
+    const float a = (d.x * q.v.y - d.y * q.v.x) / det, bb = (q.u.x * d.y - q.u.y * d.x) / det;
+    within = within && a >= 0 && a <= 1 && bb >= 0 && bb <= 1;
+    const float tx = su0 + a * du, ty = sv0 + bb * dv;
     if (first) x0 = x1 = tx, y0 = y1 = ty, first = false;
     x0 = std::min(x0, tx), x1 = std::max(x1, tx), y0 = std::min(y0, ty), y1 = std::max(y1, ty);
   }
-  // Two texels of margin: a sample's neighbours, and rounding.
   const float lo = -(1 << 28), hi = 1 << 28;
-  const int tx0 = std::max(q.src.x, static_cast<int>(std::floor(std::clamp(x0, lo, hi))) - 2);
-  const int tx1 = std::min(q.src.x + q.src.w - 1, static_cast<int>(std::ceil(std::clamp(x1, lo, hi))) + 2);
-  const int ty0 = std::max(q.src.y, static_cast<int>(std::floor(std::clamp(y0, lo, hi))) - 2);
-  const int ty1 = std::min(q.src.y + q.src.h - 1, static_cast<int>(std::ceil(std::clamp(y1, lo, hi))) + 2);
+  const int tx0 = std::max({0, q.src.x, static_cast<int>(std::floor(std::clamp(x0, lo, hi))) - 2});
+  const int tx1 =
+      std::min({pic->width() - 1, q.src.x + q.src.w - 1, static_cast<int>(std::ceil(std::clamp(x1, lo, hi))) + 2});
+  const int ty0 = std::max({0, q.src.y, static_cast<int>(std::floor(std::clamp(y0, lo, hi))) - 2});
+  const int ty1 =
+      std::min({pic->height() - 1, q.src.y + q.src.h - 1, static_cast<int>(std::ceil(std::clamp(y1, lo, hi))) + 2});
   if (tx0 > tx1 || ty0 > ty1) return false;
-  return pic->MayHaveInk(std::max(0, tx0), std::max(0, ty0), std::min(pic->width() - 1, tx1),
-                         std::min(pic->height() - 1, ty1));
+  texels = {tx0, ty0, tx1 - tx0 + 1, ty1 - ty0 + 1};
+  inside = within;
+  return true;
+}
+
+// Whether the quad may lay any ink inside the output rectangle r: the texels its pixels there
+// sample hold some. Clear samples leave the output as it is.
+bool MayInk(const SoftQuad& q, const SDL_Rect& r) {
+  SDL_Rect t;
+  bool inside = false;
+  return TexelsUnder(q, r, t, inside) && q.picture->MayHaveInk(t.x, t.y, t.x + t.w - 1, t.y + t.h - 1);
+}
+
+// Whether the command sets every pixel of the tile whatever lay under it (what was drawn there
+// before it need not be drawn): a quad of opaque texels, unfaded, over all of it, or an opaque
+// fill.
+bool Covers(const DrawCommand& c, const SDL_Rect& tile) {
+  SDL_Rect in;
+  if (!SDL_IntersectRect(&c.clip, &tile, &in) || !SDL_RectEquals(&in, &tile)) return false;
+  if (c.kind == DrawCommand::Kind::Fill) {
+    // A pixel's margin where the rectangle's edges are not whole (SDL rounds them).
+    auto before = [](float edge, int at) {
+      return edge <= float(at) - 1 || (edge == std::floor(edge) && edge <= float(at));
+    };
+    auto after = [](float edge, int at) {
+      return edge >= float(at) + 1 || (edge == std::floor(edge) && edge >= float(at));
+    };
+    return c.blend == SDL_BLENDMODE_NONE && before(c.rect.x, tile.x) && before(c.rect.y, tile.y) &&
+           after(c.rect.x + c.rect.w, tile.x + tile.w) && after(c.rect.y + c.rect.h, tile.y + tile.h);
+  }
+  if (c.kind != DrawCommand::Kind::Quad || c.quad.tint.a != 255) return false;
+  SDL_Rect t;
+  bool inside = false;
+  return TexelsUnder(c.quad, tile, t, inside) && inside &&
+         c.quad.picture->Opaque(t.x, t.y, t.x + t.w - 1, t.y + t.h - 1);
 }
 }  // namespace
 
@@ -316,19 +354,19 @@ void FrameRecorder::Hash(const DrawCommand& c, std::vector<uint64_t>& tiles) con
   }
 }
 
-std::vector<SDL_Rect> FrameRecorder::Merge(const std::vector<uint8_t>& dirty) const {
-  // Each row's runs of dirty tiles, grown downwards while the next row has the same run.
+std::vector<SDL_Rect> FrameRecorder::Merge(const std::function<bool(size_t)>& on, const SDL_Rect& within) const {
+  // Each row's runs of tiles that are on, grown downwards while the next row has the same run.
   std::vector<SDL_Rect> rects;
   std::vector<size_t> open, still;  // rects ending at the row above
-  for (int ty = 0; ty < rows_; ++ty) {
+  for (int ty = within.y; ty < within.y + within.h; ++ty) {
     still.clear();
-    for (int tx = 0; tx < cols_;) {
-      if (!dirty[size_t(ty) * size_t(cols_) + size_t(tx)]) {
+    for (int tx = within.x; tx < within.x + within.w;) {
+      if (!on(size_t(ty) * size_t(cols_) + size_t(tx))) {
         ++tx;
         continue;
       }
       const int from = tx;
-      while (tx < cols_ && dirty[size_t(ty) * size_t(cols_) + size_t(tx)]) ++tx;
+      while (tx < within.x + within.w && on(size_t(ty) * size_t(cols_) + size_t(tx))) ++tx;
       const int x = from * kTile, w = std::min(w_, tx * kTile) - x;
       auto above = std::find_if(open.begin(), open.end(), [&](size_t i) { return rects[i].x == x && rects[i].w == w; });
       if (above != open.end()) {
@@ -380,7 +418,23 @@ std::vector<SDL_Rect> FrameRecorder::Finish(const Painter& paint) {
       });
     }
   }
-  std::vector<SDL_Rect> rects = all ? std::vector<SDL_Rect>{whole} : Merge(dirty);
+  const SDL_Rect grid{0, 0, cols_, rows_};
+  std::vector<SDL_Rect> rects =
+      all ? std::vector<SDL_Rect>{whole} : Merge([&](size_t t) { return dirty[t] != 0; }, grid);
+  // In each tile drawn again, the last command that sets all of it whatever lay under it: those
+  // before it are left out there.
+  std::vector<size_t> from(all ? 0 : tiles, 0);
+  if (!all)
+    for (size_t i = 0; i < count_; ++i) {
+      const DrawCommand& c = commands_[i];
+      if (c.bounds.w < kTile || c.bounds.h < kTile) continue;
+      tilesOf(c.bounds, [&](size_t t) {
+        const int tx = int(t % size_t(cols_)), ty = int(t / size_t(cols_));
+        const SDL_Rect tile{tx * kTile, ty * kTile, std::min(kTile, w_ - tx * kTile), std::min(kTile, h_ - ty * kTile)};
+        if (dirty[t] && Covers(c, tile)) from[t] = i;
+        return false;
+      });
+    }
   std::vector<SDL_Rect> parts;
   for (size_t i = 0; i < count_; ++i) {
     const DrawCommand& c = commands_[i];
@@ -388,13 +442,14 @@ std::vector<SDL_Rect> FrameRecorder::Finish(const Painter& paint) {
     if (all) {
       paint(c, std::span<const SDL_Rect>(&c.clip, 1));
     } else if (!c.exact) {
+      // Whole within its bounds (what it draws where a later command covers all is drawn over).
       if (tilesOf(c.bounds, [&](size_t t) { return dirty[t] != 0; })) paint(c, std::span<const SDL_Rect>(&c.bounds, 1));
     } else {
-      parts.clear();
-      for (const SDL_Rect& r : rects) {
-        SDL_Rect part;
-        if (SDL_IntersectRect(&r, &c.bounds, &part)) parts.push_back(part);
-      }
+      const int tx0 = c.bounds.x / kTile, ty0 = c.bounds.y / kTile;
+      const SDL_Rect span{tx0, ty0, (c.bounds.x + c.bounds.w - 1) / kTile - tx0 + 1,
+                          (c.bounds.y + c.bounds.h - 1) / kTile - ty0 + 1};
+      parts = Merge([&](size_t t) { return dirty[t] != 0 && from[t] <= i; }, span);
+      for (SDL_Rect& r : parts) SDL_IntersectRect(&r, &c.bounds, &r);
       if (!parts.empty()) paint(c, parts);
     }
   }

@@ -90,7 +90,9 @@ class FrameRecorder {
 
  private:
   void Hash(const DrawCommand& c, std::vector<uint64_t>& tiles) const;
-  [[nodiscard]] std::vector<SDL_Rect> Merge(const std::vector<uint8_t>& dirty) const;
+  // The tiles within (a rectangle of tiles) for which `on` holds, merged into few rectangles
+  // (output pixels, inside the frame).
+  [[nodiscard]] std::vector<SDL_Rect> Merge(const std::function<bool(size_t)>& on, const SDL_Rect& within) const;
   int w_ = 0, h_ = 0, cols_ = 0, rows_ = 0;
   bool recording_ = false;
   std::vector<DrawCommand> commands_;  // kept between frames for their storage
