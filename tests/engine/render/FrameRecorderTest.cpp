@@ -226,6 +226,13 @@ TEST(FrameRecorder, AFrameDrawnOverTheOneBeforeGetsTheBytesOfItDrawnWhole) {
   SoftQuad moved = turned, faded = turned;
   moved.tl = moved.tl + Vector2{3.3f, 1.1f};
   faded.tint.a = 140;
+  // An opaque part over much of the others (what it covers need not be drawn), faded or not.
+  std::vector<uint32_t> solid = Texels(100, 80, 10);
+  for (uint32_t& t : solid) t |= 0xff000000u;
+  const SoftPicture wallArt(solid.data(), 100, 80, 100);
+  const SoftQuad wall = Turned(wallArt, {30.2f, 8.7f}, 3, 1);
+  SoftQuad fadedWall = wall;
+  fadedWall.tint.a = 200;
   SoftQuad fadedMoved = faded;
   fadedMoved.tl = fadedMoved.tl + Vector2{-17.6f, 40.2f};
   struct Case {
@@ -250,6 +257,12 @@ TEST(FrameRecorder, AFrameDrawnOverTheOneBeforeGetsTheBytesOfItDrawnWhole) {
       {"a turned quad moved", frame(both), frame({Quad(moved), Quad(over)}), nullptr, false},
       {"a quad faded", frame(both), frame({Quad(faded), Quad(over)}), nullptr, false},
       {"a faded quad moved far", frame({Quad(faded), Quad(over)}), frame({Quad(fadedMoved), Quad(over)}), nullptr,
+       false},
+      {"a part moved under an opaque one", frame({Quad(turned), Quad(wall)}), frame({Quad(moved), Quad(wall)}), nullptr,
+       false},
+      {"a part moved under a faded opaque one", frame({Quad(turned), Quad(fadedWall)}),
+       frame({Quad(moved), Quad(fadedWall)}), nullptr, false},
+      {"a part moved over an opaque one", frame({Quad(wall), Quad(turned)}), frame({Quad(wall), Quad(moved)}), nullptr,
        false},
       {"two overlapping quads reordered", frame(both), frame({Quad(over), Quad(turned)}), nullptr, false},
       {"a quad removed", frame(both), frame({Quad(turned)}), nullptr, false},
