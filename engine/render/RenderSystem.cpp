@@ -53,6 +53,8 @@ constexpr size_t kTextureBudget = 64u << 20;
 constexpr size_t kLeftBehind = 4u << 20;
 // The quad blitter and the triangle filler draw on at most this many threads.
 constexpr int kBlitThreads = 4;
+// Rectangles of a window's frame drawn and not yet shown beyond which the whole frame is shown.
+constexpr size_t kMostUnshown = 256;
 constexpr int kMaxTextureSide = 4096;
 // Vector art is rasterised at the size it is drawn at. While its drawn size changes from frame to
 // frame, a size near one it is already rasterised at reuses that texture, scaled by the renderer:
@@ -1276,7 +1278,12 @@ void RenderSystem::ApplyImageEffects(const Camera* camera) {
   for (auto& c : camera->gameObject()->components())
     if (auto* e = dynamic_cast<ICameraImageEffect*>(c.get()); e && c->enabled()) effects.push_back(e);
   if (effects.empty()) return;
-  impl_->recorder.Flush(impl_->paint);  // what is drawn so far is read back
+  if (impl_->recorder.recording()) {  // what is drawn so far is read back
+    SDL_Rect now;
+    SDL_RenderGetClipRect(renderer_, &now);
+    impl_->recorder.Flush(impl_->paint);
+    SDL_RenderSetClipRect(renderer_, now.w > 0 && now.h > 0 ? &now : nullptr);
+  }
   std::shared_ptr<Texture2D> source = ReadBack();
   if (!source) return;
   auto target = std::make_shared<Texture2D>(source->width(), source->height());
@@ -1422,6 +1429,7 @@ void RenderSystem::DrawFrame() {
   SDL_RenderSetClipRect(renderer_, nullptr);
   if (presenter_) {
     impl_->unshown.insert(impl_->unshown.end(), drawn.begin(), drawn.end());
+    if (impl_->unshown.size() > kMostUnshown) impl_->unshown = {{0, 0, outW, outH}};  // frames drawn, none shown
     stats_.pixelsDrawnAgain = 0;
     for (const SDL_Rect& r : drawn) stats_.pixelsDrawnAgain += static_cast<long long>(r.w) * r.h;
   }
