@@ -828,8 +828,8 @@ bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& whole, 
     else
       Settle();
   }
-  // Large quads are drawn in bands on every processor the renderer has, each thread taking the
-  // next band as it comes.
+  // Drawn now, or at the frame's end where the frame is drawn in part (large quads in bands on
+  // every processor the renderer has, each thread taking the next band as it comes).
   Command(DrawCommand::Kind::Quad).quad = q;
   Issue();
   CountDraw();
