@@ -2,7 +2,10 @@
 
 #include <SDL2/SDL_timer.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/FrameReport.h"
 #include "engine/core/Camera.h"
@@ -69,6 +72,10 @@ class RushHolder : public engine::Component {
       samples_.intervals.push_back(static_cast<double>(now - last_) / frequency);
       const engine::RenderSystem* renderer = engine::RenderSystem::Current();
       samples_.draw.push_back(renderer ? renderer->stats().lastDrawSeconds : 0);
+      // The share of the frame drawn again (where the engine draws a window's frames itself).
+      if (renderer && renderer->windowed() && renderer->drawsInSoftware())
+        again_.push_back(static_cast<double>(renderer->stats().pixelsDrawnAgain) /
+                         std::max(1.0, double(renderer->outputWidth()) * double(renderer->outputHeight())) / 10);
       if (heldFrames_ == kSettleFrames + kMeasuredFrames) Report();
     }
     last_ = now;
@@ -81,14 +88,25 @@ class RushHolder : public engine::Component {
     const auto& d = samples_.draw;
     std::printf(
         "bench: held rush, %zu frames: %.1f frames/s; interval p50 %.2f ms, p99 %.2f ms, max %.2f ms; "
-        "draw p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+        "draw p50 %.2f ms, p99 %.2f ms, max %.2f ms%s\n",
         i.size(), total > 0 ? static_cast<double>(i.size()) / total : 0.0, velmora::PercentileMs(i, 0.5),
         velmora::PercentileMs(i, 0.99), velmora::PercentileMs(i, 1), velmora::PercentileMs(d, 0.5),
-        velmora::PercentileMs(d, 0.99), velmora::PercentileMs(d, 1));
+        velmora::PercentileMs(d, 0.99), velmora::PercentileMs(d, 1), Again().c_str());
     std::fflush(stdout);
   }
 
+  // ", frame drawn again p50 N %, p99 M %", where the frame is drawn again in part.
+  [[nodiscard]] std::string Again() const {
+    if (again_.empty()) return {};
+    char text[96];
+    // Kept as tenths of the share, so that PercentileMs (seconds to milliseconds) gives the per cent.
+    std::snprintf(text, sizeof text, ", frame drawn again p50 %.0f %%, p99 %.0f %%", velmora::PercentileMs(again_, 0.5),
+                  velmora::PercentileMs(again_, 0.99));
+    return text;
+  }
+
   bool held_ = false;
+  std::vector<double> again_;
   float x_ = 0;
   int heldFrames_ = 0;
   Uint64 last_ = 0;

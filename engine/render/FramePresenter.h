@@ -7,8 +7,11 @@
 // GPU) draws. One back-end per platform: FramePresenter.cpp the desktop's (the window's own
 // surface, which SDL shows), FramePresenterBrowser.cpp the page's (a frame of its own, shown
 // through the canvas's 2D context).
+#include <SDL2/SDL_rect.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -37,8 +40,9 @@ class FramePresenter {
   [[nodiscard]] virtual SDL_Surface* Frame() = 0;
   /// SDL's software renderer over the frame (for fills, lines and reading it back).
   [[nodiscard]] virtual SDL_Renderer* renderer() const = 0;
-  /// Shows the frame (every pixel opaque).
-  virtual void Present() = 0;
+  /// Shows the rectangles of the frame drawn since it was last shown (every pixel in them opaque);
+  /// the rest of the window keeps what it shows, unless the window lost it (then all is shown).
+  virtual void Present(const std::vector<SDL_Rect>& changed) = 0;
 };
 
 }  // namespace engine

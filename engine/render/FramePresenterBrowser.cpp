@@ -16,14 +16,18 @@ EM_JS(int, velmora_page_drawing, (char* why, int size), {
   return Module["velmoraDrawing"] === "software" ? 1 : 0;
 });
 
-// The frame (RGBA, opaque, rows of 4 x width bytes: SDL's pitch for 32-bit pixels) onto the canvas. The image is a view of the module's memory, made
-// again when the memory grows (a new buffer) or the frame moves; shared memory (a threads build)
-// cannot back an image, so there the frame is copied into one.
-EM_JS(void, velmora_put_frame, (const void* rgba, int width, int height), {
+// The frame's changed rectangles (x, y, w, h each, `count` of them, in `rects`) onto the canvas;
+// the frame is RGBA, opaque there, rows of 4 x width bytes (SDL's pitch for 32-bit pixels). The
+// image is a view of the module's memory, made again when the memory grows (a new buffer) or the
+// frame moves; shared memory (a threads build) cannot back an image, so there the frame is copied
+// into one. A canvas whose context is new (a new canvas) is given the whole frame.
+EM_JS(void, velmora_put_frame, (const void* rgba, int width, int height, const int* rects, int count), {
   const canvas = Module["canvas"];
   let f = Module["velmoraFrame"];
+  let whole = false;
   if (!f || f.canvas !== canvas) {
     f = Module["velmoraFrame"] = {canvas: canvas, context: canvas.getContext("2d", {alpha: false}), image: null};
+    whole = true;
   }
   if (!f.context) return;
   if (!f.image || f.at !== rgba || f.image.width !== width || f.image.height !== height || f.buffer !== HEAPU8.buffer) {
@@ -34,7 +38,14 @@ EM_JS(void, velmora_put_frame, (const void* rgba, int width, int height), {
     f.image = f.shared ? new ImageData(width, height) : new ImageData(f.bytes, width, height);
   }
   if (f.shared) f.image.data.set(f.bytes);
-  f.context.putImageData(f.image, 0, 0);
+  if (whole) {
+    f.context.putImageData(f.image, 0, 0);
+    return;
+  }
+  for (let i = 0; i < count; ++i) {
+    const r = (rects >> 2) + 4 * i;
+    f.context.putImageData(f.image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+  }
 });
 // clang-format on
 
@@ -72,21 +83,26 @@ class CanvasPresenter final : public FramePresenter {
   [[nodiscard]] SDL_Surface* Frame() override { return frame_; }
   [[nodiscard]] SDL_Renderer* renderer() const override { return renderer_; }
 
-  void Present() override {
-    if (!frame_) return;
+  void Present(const std::vector<SDL_Rect>& changed) override {
+    if (!frame_ || changed.empty()) return;
     // SDL leaves the unused fourth byte clear where it draws; the canvas keeps what it is given as
-    // the alpha, so it is made opaque, two pixels in each 64-bit step.
+    // the alpha, so it is made opaque in what changed, two pixels in each 64-bit step.
     auto* pixels = static_cast<uint8_t*>(frame_->pixels);
-    const size_t bytes = size_t(frame_->pitch) * size_t(frame_->h);
-    size_t at = 0;
-    for (; at + 8 <= bytes; at += 8) {
-      uint64_t p;
-      std::memcpy(&p, pixels + at, sizeof p);
-      p |= 0xff000000ff000000ull;
-      std::memcpy(pixels + at, &p, sizeof p);
-    }
-    for (; at + 4 <= bytes; at += 4) pixels[at + 3] = 255;
-    velmora_put_frame(frame_->pixels, frame_->w, frame_->h);
+    for (const SDL_Rect& r : changed)
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        uint8_t* row = pixels + size_t(y) * size_t(frame_->pitch) + size_t(r.x) * 4;
+        const size_t bytes = size_t(r.w) * 4;
+        size_t at = 0;
+        for (; at + 8 <= bytes; at += 8) {
+          uint64_t p;
+          std::memcpy(&p, row + at, sizeof p);
+          p |= 0xff000000ff000000ull;
+          std::memcpy(row + at, &p, sizeof p);
+        }
+        for (; at + 4 <= bytes; at += 4) row[at + 3] = 255;
+      }
+    static_assert(sizeof(SDL_Rect) == 4 * sizeof(int));
+    velmora_put_frame(frame_->pixels, frame_->w, frame_->h, &changed.front().x, static_cast<int>(changed.size()));
   }
 
  private:

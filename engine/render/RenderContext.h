@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Camera.h"
+#include "engine/render/FrameRecorder.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 
@@ -95,12 +96,20 @@ class RenderContext {
   void DeferFill(const SDL_FRect& rect, SDL_Color colour);
   /// Does a deferred fill now (every drawing path calls it before it draws).
   void Settle();
+  /// Fills a rectangle (output pixels) with a colour, blended as `blend` says.
+  void Fill(const SDL_FRect& rect, SDL_Color colour, SDL_BlendMode blend);
   /// Counts a draw submission.
   void CountDraw() { ++stats_.drawCalls; }
   [[nodiscard]] RenderStats& stats() { return stats_; }
 
  private:
   void FlushBatch(SDL_Texture* texture, int texWidth, int texHeight);
+  // The frame's next drawing command, in the clip set now; Issue draws it, or keeps it where the
+  // frame is drawn at its end (RenderSystem's recorder).
+  DrawCommand& Command(DrawCommand::Kind kind);
+  void Issue();
+  // SDL's copy of part of a texture onto dst, modulated by the colour.
+  void Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color colour, double angle, int flip);
   // Off-screen: blends a region of a picture onto the output through the quad blitter; false when
   // SDL must draw it (scaled output, or not off-screen).
   // Off-screen: fills the batch's plain-colour triangles itself; false when SDL must.

@@ -51,12 +51,10 @@ constexpr size_t kTextureBudget = 64u << 20;
 // panning, whose left sizes are not shown again soon; smaller ones are a figure's poses, which
 // its animation comes back to.
 constexpr size_t kLeftBehind = 4u << 20;
-// Off-screen quads of at least this many output pixels are drawn on several threads, at most this
-// many.
-constexpr float kSplitArea = 16384;
+// The quad blitter and the triangle filler draw on at most this many threads.
 constexpr int kBlitThreads = 4;
-// What a row of a triangle costs to set up, in pixels drawn.
-constexpr float kRowCost = 16;
+// Rectangles of a window's frame drawn and not yet shown beyond which the whole frame is shown.
+constexpr size_t kMostUnshown = 256;
 constexpr int kMaxTextureSide = 4096;
 // Vector art is rasterised at the size it is drawn at. While its drawn size changes from frame to
 // frame, a size near one it is already rasterised at reuses that texture, scaled by the renderer:
@@ -288,31 +286,22 @@ struct RenderSystem::Impl {
       if (d.surface) SDL_FreeSurface(d.surface);
     }
   }
-  ForkJoin& Team() {
+  ForkJoin* Team() {
     if (!team) team = std::make_unique<ForkJoin>(std::min(kBlitThreads, ForkJoin::AvailableProcessors()));
-    return *team;
+    return team.get();
   }
-  // Off-screen drawing of about `work` output pixels: in bands on every thread of the team when
-  // large enough (draw(part, parts)), else at once; what part 0 answers.
-  bool Split(float work, const std::function<bool(int, int)>& draw) {
-    if (work < kSplitArea || Team().parts() < 2) return draw(0, 1);
-    bool drawn = false;
-    Team().Run([&](int part) {
-      const bool ok = draw(part, Team().parts());
-      if (part == 0) drawn = ok;
-    });
-    return drawn;
-  }
-  // As Split, the threads taking the work as they come (draw shares it out itself).
-  bool Share(float work, const std::function<bool()>& draw) {
-    if (work < kSplitArea || Team().parts() < 2) return draw();
-    bool drawn = false;
-    Team().RunShared([&](int part) {
-      const bool ok = draw();
-      if (part == 0) drawn = ok;
-    });
-    return drawn;
-  }
+  /// The frame's drawing: kept and drawn at the frame's end, where only what changed, on a
+  /// window's frame that the engine draws itself; drawn as it is issued elsewhere.
+  FrameRecorder recorder;
+  /// The frame the recorder's last frame was drawn on.
+  SDL_Surface* recordedOn = nullptr;
+  /// The rectangles of the frame drawn since it was last shown.
+  std::vector<SDL_Rect> unshown;
+  /// Draws a command onto the target (the blitters on the team's threads when large).
+  const FrameRecorder::Painter paint = [this](const DrawCommand& c, std::span<const SDL_Rect> within) {
+    PaintCommand(
+        target, renderer, [this] { return Team(); }, c, within);
+  };
 
   ~Impl() { Clear(); }
   void Clear() {
@@ -583,6 +572,7 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
     }
     if (e->version != tex.version()) {
       SDL_UpdateTexture(e->texture, nullptr, tex.rawData().data(), tex.width() * 4);
+      TextureChanged(e->texture);
       e->version = tex.version();
     }
     e->lastFrame = frame_;
@@ -711,6 +701,7 @@ SDL_Texture* RenderContext::GlyphPage(int page, int& height) {
     SDL_Rect rows{0, y0, GlyphCache::kPageSize, std::min(y1, p.height) - y0};
     SDL_UpdateTexture(p.texture, &rows, static_cast<const uint8_t*>(s->pixels) + size_t(y0) * size_t(s->pitch),
                       s->pitch);
+    TextureChanged(p.texture);
   }
   p.generation = gen;
   height = p.height;
@@ -749,10 +740,8 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
   SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
   if (!region.drawable()) {
     Settle();
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
     if (angle == 0) {
-      SDL_RenderFillRectF(sdl, &dst);
+      Fill(dst, c, SDL_BLENDMODE_BLEND);
       CountDraw();
       return;
     }
@@ -775,11 +764,30 @@ void RenderContext::DrawQuad(const TextureRegion& region, const Affine2D& m, con
   Settle();
   SDL_Texture* texture = region.texture ? region.texture : impl_.SdlTexture(region.picture);
   if (!texture) return;
-  SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-  SDL_SetTextureAlphaMod(texture, c.a);
-  SDL_RenderCopyExF(sdl, texture, &region.src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+  Copy(texture, region.src, dst, c, angle, flip);
   CountDraw();
 }
+
+void RenderContext::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color colour,
+                         double angle, int flip) {
+  DrawCommand& d = Command(DrawCommand::Kind::Copy);
+  d.texture = texture, d.src = src, d.rect = dst, d.colour = colour, d.angle = angle, d.flip = flip;
+  Issue();
+}
+
+void RenderContext::Fill(const SDL_FRect& rect, SDL_Color colour, SDL_BlendMode blend) {
+  DrawCommand& d = Command(DrawCommand::Kind::Fill);
+  d.rect = rect, d.colour = colour, d.blend = blend;
+  Issue();
+}
+
+DrawCommand& RenderContext::Command(DrawCommand::Kind kind) {
+  DrawCommand& d = impl_.recorder.Next(kind);
+  if (impl_.target) d.clip = SoftClip();
+  return d;
+}
+
+void RenderContext::Issue() { impl_.recorder.Add(impl_.paint); }
 
 bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& whole, Vector2 tl, Vector2 u, Vector2 v,
                              SDL_Color c, bool flipX, bool flipY) {
@@ -820,14 +828,12 @@ bool RenderContext::SoftBlit(const SoftPicture& picture, const SDL_Rect& whole, 
     else
       Settle();
   }
-  const SDL_Rect clip = SoftClip();
-  // Large quads are drawn in bands on every processor the renderer has, each thread taking the
-  // next band as it comes.
-  SoftBandQueue bands;
-  const bool drawn =
-      impl_.Share(std::abs(u.x * v.y - u.y * v.x), [&] { return BlitQuad(impl_.target, clip, q, bands); });
-  if (drawn) CountDraw();
-  return drawn;
+  // Drawn now, or at the frame's end where the frame is drawn in part (large quads in bands on
+  // every processor the renderer has, each thread taking the next band as it comes).
+  Command(DrawCommand::Kind::Quad).quad = q;
+  Issue();
+  CountDraw();
+  return true;
 }
 
 void RenderContext::DeferFill(const SDL_FRect& rect, SDL_Color colour) {
@@ -838,26 +844,16 @@ void RenderContext::DeferFill(const SDL_FRect& rect, SDL_Color colour) {
 void RenderContext::Settle() {
   if (!fillPending_) return;
   fillPending_ = false;
-  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(sdl, pendingColour_.r, pendingColour_.g, pendingColour_.b, 255);
-  SDL_RenderFillRectF(sdl, &pendingFill_);
+  Fill(pendingFill_, {pendingColour_.r, pendingColour_.g, pendingColour_.b, 255}, SDL_BLENDMODE_NONE);
 }
 
 bool RenderContext::SoftFill() {
   if (!impl_.target || !SoftOutput()) return false;
-  const SDL_Rect clip = SoftClip();
-  // The batch holds each triangle's corners in order; its pixels and rows decide the threads.
-  float area = 0;
-  for (size_t i = 0; i + 2 < batch_.size(); i += 3) {
-    const SDL_FPoint &a = batch_[i].position, &b = batch_[i + 1].position, &c = batch_[i + 2].position;
-    area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2 +
-            kRowCost * (std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y}));
-  }
-  const bool drawn = impl_.Split(area, [&](int part, int parts) {
-    return FillTriangles(impl_.target, clip, batch_.data(), batch_.size(), part, parts);
-  });
-  if (drawn) CountDraw();
-  return drawn;
+  // The batch holds each triangle's corners in order.
+  Command(DrawCommand::Kind::Triangles).corners = batch_;
+  Issue();
+  CountDraw();
+  return true;
 }
 
 SDL_Rect RenderContext::SoftClip() {
@@ -885,12 +881,9 @@ void RenderContext::FlushBatch(SDL_Texture* texture, int texWidth, int texHeight
     batchIdx_.clear();
     return;
   }
-  if (texture) {
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(texture, 255);
-  }
-  SDL_RenderGeometry(sdl, texture, batch_.data(), static_cast<int>(batch_.size()), batchIdx_.data(),
-                     static_cast<int>(batchIdx_.size()));
+  DrawCommand& d = Command(DrawCommand::Kind::Geometry);
+  d.texture = texture, d.corners = batch_, d.indices = batchIdx_;
+  Issue();
   CountDraw();
   batch_.clear();
   batchIdx_.clear();
@@ -1001,9 +994,7 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
           if (c.a > 0) {
             SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
             if (!texture && !picture) {
-              SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-              SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
-              SDL_RenderFillRectF(sdl, &dst);
+              Fill(dst, c, SDL_BLENDMODE_BLEND);
             } else {
               int flip = 0;
               if (ux0 > ux1) std::swap(ux0, ux1), flip |= SDL_FLIP_HORIZONTAL;
@@ -1016,9 +1007,7 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
                            (flip & SDL_FLIP_VERTICAL) != 0)) {
                 // drawn by the quad blitter
               } else if (src.w > 0 && src.h > 0 && (texture || (texture = impl_.SdlTexture(picture)))) {
-                SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-                SDL_SetTextureAlphaMod(texture, c.a);
-                SDL_RenderCopyExF(sdl, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                Copy(texture, src, dst, c, 0, flip);
               }
             }
             CountDraw();
@@ -1211,6 +1200,7 @@ bool RenderSystem::RemakeFrame() {
   if (!made) Log::Error("RenderSystem: " + error);
   renderer_ = impl_->renderer = presenter_->renderer();
   impl_->target = presenter_->Frame();
+  impl_->recorder.Invalidate();
   return made && renderer_;
 }
 
@@ -1262,6 +1252,7 @@ Vector2 RenderSystem::OutputToScreen(Vector2 p) const {
 
 void RenderSystem::OnOutputResized() {
   RemakeFrame();
+  impl_->recorder.Invalidate();
   if (renderer_) SDL_RenderSetViewport(renderer_, nullptr);
 }
 
@@ -1270,8 +1261,15 @@ void RenderSystem::ClearCaches() { impl_->Clear(); }
 void RenderSystem::Clear(Color color) {
   if (!renderer_) return;
   SDL_Color c = ToSdl(color);
+  if (impl_->recorder.recording()) {  // in the frame being drawn: a fill of the whole frame
+    DrawCommand& d = impl_->recorder.Next(DrawCommand::Kind::Fill);
+    d.rect = {0, 0, float(outputWidth()), float(outputHeight())}, d.colour = c, d.blend = SDL_BLENDMODE_NONE;
+    impl_->recorder.Add(impl_->paint);
+    return;
+  }
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   SDL_RenderClear(renderer_);
+  impl_->recorder.Invalidate();
 }
 
 void RenderSystem::ApplyImageEffects(const Camera* camera) {
@@ -1280,6 +1278,12 @@ void RenderSystem::ApplyImageEffects(const Camera* camera) {
   for (auto& c : camera->gameObject()->components())
     if (auto* e = dynamic_cast<ICameraImageEffect*>(c.get()); e && c->enabled()) effects.push_back(e);
   if (effects.empty()) return;
+  if (impl_->recorder.recording()) {  // what is drawn so far is read back
+    SDL_Rect now;
+    SDL_RenderGetClipRect(renderer_, &now);
+    impl_->recorder.Flush(impl_->paint);
+    SDL_RenderSetClipRect(renderer_, now.w > 0 && now.h > 0 ? &now : nullptr);
+  }
   std::shared_ptr<Texture2D> source = ReadBack();
   if (!source) return;
   auto target = std::make_shared<Texture2D>(source->width(), source->height());
@@ -1343,6 +1347,11 @@ void RenderSystem::DrawFrame() {
   const int outW = outputWidth(), outH = outputHeight();
   RenderContext ctx(*impl_, renderer_, stats_, stats_.framesDrawn + 1, ScreenToOutput(outW, outH));
   Graphic::pixelScale = pixelScale();
+  // A window's frame the engine draws itself stays from one frame to the next: its drawing is
+  // kept and, at the end, what changed is drawn again.
+  if (impl_->recordedOn != impl_->target) impl_->recorder.Invalidate();
+  impl_->recordedOn = impl_->target;
+  impl_->recorder.Begin(outW, outH, presenter_ && impl_->target);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   Camera* cam = Camera::main();
@@ -1369,10 +1378,9 @@ void RenderSystem::DrawFrame() {
     const int x1 = static_cast<int>(std::floor(view.x + view.w)), y1 = static_cast<int>(std::floor(view.y + view.h));
     const SDL_Rect bars[4] = {
         {0, 0, outW, y0}, {0, y1, outW, outH - y1}, {0, y0, x0, y1 - y0}, {x1, y0, outW - x1, y1 - y0}};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     for (const SDL_Rect& bar : bars)
-      if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+      if (bar.w > 0 && bar.h > 0)
+        ctx.Fill({float(bar.x), float(bar.y), float(bar.w), float(bar.h)}, {0, 0, 0, 255}, SDL_BLENDMODE_NONE);
   } else if (window_ || view.x > 0.5f || view.y > 0.5f || view.x + view.w < W - 0.5f || view.y + view.h < H - 0.5f) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -1417,7 +1425,14 @@ void RenderSystem::DrawFrame() {
                rebuilds);
   }
   stats_.meshRebuilds += rebuilds;
+  const std::vector<SDL_Rect> drawn = impl_->recorder.Finish(impl_->paint);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (presenter_) {
+    impl_->unshown.insert(impl_->unshown.end(), drawn.begin(), drawn.end());
+    if (impl_->unshown.size() > kMostUnshown) impl_->unshown = {{0, 0, outW, outH}};  // frames drawn, none shown
+    stats_.pixelsDrawnAgain = 0;
+    for (const SDL_Rect& r : drawn) stats_.pixelsDrawnAgain += static_cast<long long>(r.w) * r.h;
+  }
   impl_->DropLeftSizes(stats_.framesDrawn + 1);
   // The first frame of a new scene keeps only what it drew.
   impl_->Evict(stats_.framesDrawn + 1, 0, impl_->newScene);
@@ -1482,9 +1497,10 @@ void RenderSystem::RunCaptures() {
 
 void RenderSystem::Present() {
   if (!renderer_ || !window_) return;
-  if (presenter_)
-    presenter_->Present();
-  else
+  if (presenter_) {
+    presenter_->Present(impl_->unshown);
+    impl_->unshown.clear();
+  } else
     SDL_RenderPresent(renderer_);
 }
 

@@ -54,6 +54,9 @@ struct RenderStats {
   int drawCalls = 0;
   /// Seconds the last drawn frame took to draw (wall clock; for the frame reports).
   double lastDrawSeconds = 0;
+  /// Window whose frames the engine draws itself: pixels of the last frame drawn again (those
+  /// whose drawing changed; the whole frame when it was made again).
+  long long pixelsDrawnAgain = 0;
   /// Bytes the texture cache holds after the last drawn frame: pictures (off-screen the quad
   /// blitter's, and SDL's copies of the few drawn through SDL) and the glyph pages' textures.
   size_t textureBytes = 0;

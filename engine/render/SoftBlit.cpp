@@ -427,6 +427,11 @@ struct Blit {
 
 }  // namespace
 
+uint64_t SoftPicture::NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 SoftPicture::SoftPicture(const uint32_t* argb, int width, int height, int pitch)
     : w_(std::max(0, width)), h_(std::max(0, height)) {
   if (!argb || w_ == 0 || h_ == 0) {
@@ -586,13 +591,17 @@ bool DrawQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, Band
     int first = 0, last = -1;
     int32_t fx = 0, fy = 0;
   };
+  // A row's span and first sample are worked out from the quad's own left edge, whatever the
+  // clip, and stepped from there in whole pixels: a part of the output drawn alone gets the same
+  // pixels as the whole (the frame's changed parts are drawn again alone).
+  const int ownLeft = static_cast<int>(std::floor(minX)), ownRight = static_cast<int>(std::ceil(maxX));
   auto rowSpan = [&](int py) {
     Row r;
     const float cy = static_cast<float>(py) + 0.5f - q.tl.y;
-    const float ax = static_cast<float>(xl) + 0.5f - q.tl.x;
-    float a0 = ax * dax + cy * day, b0 = ax * dbx + cy * dby;  // at pixel xl
+    const float ax = static_cast<float>(ownLeft) + 0.5f - q.tl.x;
+    float a0 = ax * dax + cy * day, b0 = ax * dbx + cy * dby;  // at pixel ownLeft
     // The pixels of this row whose centres fall inside: 0 <= a0 + k dax <= 1, likewise b.
-    float kLo = 0, kHi = static_cast<float>(xr - xl);
+    float kLo = 0, kHi = static_cast<float>(ownRight - ownLeft);
     auto within = [&](float s0, float ds) {
       if (std::abs(ds) < 1e-12f) {
         if (s0 < 0 || s0 > 1) kHi = -1;
@@ -605,14 +614,15 @@ bool DrawQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& q, Band
     within(a0, dax);
     within(b0, dbx);
     if (kHi < kLo) return r;
-    r.first = xl + static_cast<int>(std::ceil(kLo - 1e-4f));
-    r.last = std::min(xr - 1, xl + static_cast<int>(std::floor(kHi + 1e-4f)));
+    const int first = ownLeft + static_cast<int>(std::ceil(kLo - 1e-4f));
+    r.last = std::min(xr - 1, ownLeft + static_cast<int>(std::floor(kHi + 1e-4f)));
+    r.first = std::max(xl, first);
     if (r.first > r.last) return r;
-    const float kf = static_cast<float>(r.first - xl);
+    const float kf = static_cast<float>(first - ownLeft);
     const float a = a0 + kf * dax, bb = b0 + kf * dbx;
-    // Sample positions in 16.16 fixed point, texel centres at .5.
-    r.fx = static_cast<int32_t>(std::lround((su0 + a * du - 0.5f) * 65536.0f));
-    r.fy = static_cast<int32_t>(std::lround((sv0 + bb * dv - 0.5f) * 65536.0f));
+    // Sample positions in 16.16 fixed point, texel centres at .5, stepped to the clip's edge.
+    r.fx = static_cast<int32_t>(std::lround((su0 + a * du - 0.5f) * 65536.0f)) + (r.first - first) * b.dfx;
+    r.fy = static_cast<int32_t>(std::lround((sv0 + bb * dv - 0.5f) * 65536.0f)) + (r.first - first) * b.dfy;
     return r;
   };
 
@@ -679,6 +689,7 @@ bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* 
                 x2 = v[2].position.x, y2 = v[2].position.y;
     const float area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
     if (!(std::abs(area) > 1e-6f)) continue;
+    const float ownLeft = std::floor(std::min({x0, x1, x2})), ownRight = std::ceil(std::max({x0, x1, x2}));
     const int top = std::max(bounds.y, static_cast<int>(std::floor(std::min({y0, y1, y2}))));
     const int bottom = std::min(bounds.y + bounds.h, static_cast<int>(std::ceil(std::max({y0, y1, y2}))));
     // Edge i runs from corner i + 1 to corner i + 2; its function is the weight of corner i times the
@@ -714,8 +725,9 @@ bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* 
          band += parts)
       for (int py = std::max(top, band * kSoftBlitBand); py < std::min(bottom, (band + 1) * kSoftBlitBand); ++py) {
         const float cy = static_cast<float>(py) + 0.5f;
-        // Pixel centres x + 0.5 in [lo, hi) have every weight at least 0.
-        float lo = static_cast<float>(bounds.x), hi = static_cast<float>(bounds.x + bounds.w);
+        // Pixel centres x + 0.5 in [lo, hi) have every weight at least 0 (from the triangle's own
+        // bounds, whatever the clip).
+        float lo = ownLeft, hi = ownRight;
         for (int i = 0; i < 3; ++i) {
           if (ka[i] > 0)
             lo = std::max(lo, xm[i] * cy + xq[i]);
@@ -725,13 +737,17 @@ bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* 
             hi = lo;
         }
         if (!(lo < hi)) continue;
-        const int first = std::max(bounds.x, static_cast<int>(std::ceil(lo - 0.5f)));
+        const int own = static_cast<int>(std::ceil(lo - 0.5f));
+        const int first = std::max(bounds.x, own);
         const int end = std::min(bounds.x + bounds.w, static_cast<int>(std::ceil(hi - 0.5f)));
         if (first >= end) continue;
-        // Channels at the first pixel's centre and their step per pixel.
+        // Channels at the row's own first pixel's centre and their step per pixel, stepped to the
+        // clip's edge as the whole row steps them: a part drawn alone gets the same colours.
         float c[4], dc[4];
-        const float cx = static_cast<float>(first) + 0.5f;
+        const float cx = static_cast<float>(own) + 0.5f;
         for (int k = 0; k < 4; ++k) c[k] = ca[k] * cx + cb[k] * cy + cc[k], dc[k] = ca[k];
+        for (int px = own; px < first; ++px)
+          for (int k = 0; k < 4; ++k) c[k] += dc[k];
         auto* dst = reinterpret_cast<uint32_t*>(dstBase + static_cast<size_t>(py) * static_cast<size_t>(target->pitch));
 #if defined(__SSE2__)
         if (path != SoftBlitPath::Plain) {

@@ -30,6 +30,9 @@ class SoftPicture {
   explicit SoftPicture(std::shared_ptr<SDL_Surface> argb);
   [[nodiscard]] int width() const { return w_; }
   [[nodiscard]] int height() const { return h_; }
+  /// Which picture this is: no two pictures made in a process share it (their texels never
+  /// change once made), so drawing that names it names its texels.
+  [[nodiscard]] uint64_t serial() const { return serial_; }
   /// A picture of part of a larger picture (a picture larger than the output, rasterised only
   /// around what is shown): where its texel (0, 0) lies in the whole. Drawing code gives regions
   /// in the whole's texels; the quad blitter itself reads this picture's own.
@@ -74,6 +77,8 @@ class SoftPicture {
   }
   // Premultiplies the texels into `out` (which may be argb itself) and builds the block tables.
   void Build(const uint32_t* argb, int pitch, uint32_t* out);
+  static uint64_t NextSerial();
+  uint64_t serial_ = NextSerial();
   int w_ = 0, h_ = 0, bw_ = 0, bh_ = 0;
   SDL_Point origin_{0, 0};
   bool part_ = false;

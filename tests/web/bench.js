@@ -1,6 +1,7 @@
 // The page's figures (PERFORMANCE.md), measured in the browser the page's tests use (Debian's
 // chromium, headless, tests/web/browser.js) in a phone's viewport (390 x 844, pixel ratio 3):
-//   node tests/web/bench.js [ROUNDS] [start|rush|fill]    (every part, or the one named)
+//   node tests/web/bench.js [ROUNDS] [start|rush|own|fill]    (every part, or the one named; own:
+//   the held rush with the page's own choice of drawing alone, without WebGL's)
 // 1. the transfer size of everything the page loads (gzip, as tools/web/serve.js sends it);
 // 2. from the navigation's start to the game's first frame (the logo), drawn (the game's frame
 //    done) and shown (the browser has taken it to show it): cold (a fresh profile:
@@ -208,8 +209,9 @@ async function startFigures() {
   }
 }
 
-async function rushFigures() {
-  for (const [what, query] of [["the page's own choice", ""], ["WebGL", "&renderer=opengles2"]]) {
+async function rushFigures(ownOnly) {
+  const ways = [["the page's own choice", ""], ["WebGL", "&renderer=opengles2"]];
+  for (const [what, query] of ownOnly ? ways.slice(0, 1) : ways) {
     const rush = await heldRush(query);
     if (!rush) {
       console.log("held rush: no bench page (bash tools/web.sh bench)");
@@ -228,7 +230,7 @@ async function rushFigures() {
 
 (async () => {
   if (!PART || PART === "start") await startFigures();
-  if (!PART || PART === "rush") await rushFigures();
+  if (!PART || PART === "rush" || PART === "own") await rushFigures(PART === "own");
   if (!PART || PART === "fill")
     console.log("the browser's own cost of the canvas (tests/web/fill.html):\n  " + (await fill()).join("\n  "));
   s.removeProfiles();

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "engine/core/Screen.h"
 #include "engine/render/SpriteRenderer.h"
@@ -188,6 +190,52 @@ TEST_F(WindowRendererWindow, TheEnginesWindowDrawsTheOffscreenPicture) {
   auto other = sdl->renderer().ReadPixels();
   ASSERT_TRUE(other);
   EXPECT_GT(Differ(*other, *drawn), 0);
+}
+
+TEST_F(WindowRendererWindow, AFrameDrawnAgainOnlyWhereItChangedIsTheWholePicture) {
+  BuildScene();
+  auto window = Open("");
+  ASSERT_TRUE(window);
+  RenderSystem& r = window->renderer();
+  r.Install(h.engine());
+  SettleAt(r);
+  ASSERT_TRUE(r.ReadPixels());
+  window->Present();
+  const long long whole = static_cast<long long>(r.outputWidth()) * r.outputHeight();
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  } changes[] = {
+      {"nothing", [] {}},
+      {"a turned picture moved and turned further",
+       [] {
+         Transform* t = GameObject::Find("Turned")->transform();
+         t->localPosition = t->localPosition + Vector3{13.5f, -7.25f, 0};
+         t->localEulerAngles = {0, 0, 19.5f};
+       }},
+      {"a faded picture faded further",
+       [] { GameObject::Find("Faded")->GetComponent<SpriteRenderer>()->color.a = 0.3f; }},
+      {"the label's text, with glyphs not drawn before",
+       [] { GameObject::Find("Label")->GetComponent<Text>()->text = "Velmora 67890 QZ"; }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.make();
+    h.Step();
+    auto shown = r.ReadPixels();
+    ASSERT_TRUE(shown);
+    window->Present();
+    if (std::string(c.name) == "nothing")
+      EXPECT_EQ(r.stats().pixelsDrawnAgain, 0);
+    else
+      EXPECT_LT(r.stats().pixelsDrawnAgain, whole / 2) << "drawn again in part";
+    auto offscreen = RenderSystem::CreateOffscreen(r.outputWidth(), r.outputHeight());
+    auto drawn = offscreen->ReadPixels();
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(Differ(*shown, *drawn), 0);
+    offscreen.reset();
+    r.Install(h.engine());
+  }
 }
 
 TEST_F(WindowRendererWindow, ASettledSizeIsRasterisedAsideWhileANearSizeStandsIn) {
