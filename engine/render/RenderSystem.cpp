@@ -42,15 +42,16 @@ std::vector<RenderSystem*>& alive() {
   return list;
 }
 // What the texture cache may hold beyond what the last frames drew: about what a busy scene shows
-// (a duel's frame draws about 32 MB of pictures, each held once; a picture of the whole screen is
-// 8 MB). Past it, the pictures not drawn the longest go as new ones come (Impl::Evict); the first
-// frame drawn in a new scene drops every picture it did not draw (the last scene's).
-constexpr size_t kTextureBudget = 64u << 20;
-// A sprite's pictures at least this large that it did not draw in a frame that gave it a new
-// picture go at the end of that frame: such pictures are backgrounds and scenery zooming or
-// panning, whose left sizes are not shown again soon; smaller ones are a figure's poses, which
-// its animation comes back to.
-constexpr size_t kLeftBehind = 4u << 20;
+// (a duel's frame draws about 30 MB of pictures, each held once; a picture of the whole screen is
+// 8 MB). Past it, the pictures not drawn the longest go as new ones come (Impl::Evict); a new
+// scene's first frame drops every picture it did not draw (the last scene's).
+constexpr size_t kTextureBudget = 40u << 20;
+// A sprite's pictures that it did not draw in a frame that gave it a new picture go, before the
+// new one is made and at the end of that frame, when they are at least kLeftBehind large, or
+// kPassed and less than half the new one's size: such pictures are backgrounds and scenery
+// zooming or panning, or sizes a picture zooming in has passed, not shown again soon; smaller
+// ones of about the same size are a figure's poses, which its animation comes back to.
+constexpr size_t kLeftBehind = 4u << 20, kPassed = 1u << 20;
 // The quad blitter and the triangle filler draw on at most this many threads.
 constexpr int kBlitThreads = 4;
 // Rectangles of a window's frame drawn and not yet shown beyond which the whole frame is shown.
@@ -64,6 +65,14 @@ constexpr int kMaxTextureSide = 4096;
 // sizes in all (the same ones each time), not every frame. Once the size holds for a frame, it
 // is rasterised at that size.
 constexpr float kReuseUp = 1.05f, kReuseDown = 1.3f;
+// A moving size near a picture of the sprite at a size it held, each side and the area within
+// 30 % of it either way (a figure squashing and stretching, wider as it is shorter, or swelling as
+// it is hit), is drawn from that picture instead of a ladder size for each step of the squash.
+// A size drawn at the picture's own shape (within 3 %) zooms: the ladder serves it.
+constexpr float kSquashSide = 1.3f, kSquashArea = 1.3f, kSquashAspect = 0.03f;
+// A squashed size that holds is drawn from that picture too until it has held this many engine
+// frames (a pose between two squashes); then it is rasterised at its own size.
+constexpr long long kSquashSettle = 30;
 // Drawn sizes closer than this (output pixels) are the same size.
 constexpr float kSameSize = 1e-3f;
 // Off-screen (not in a window, where a part rasterised again while a picture pans would hold up
@@ -97,6 +106,10 @@ struct SpriteSizes {
   std::vector<Key> keys;
   long long frame = -1;
   std::vector<Vector2> now, before;
+  /// The last engine frame its drawn size moved in, and the sizes it is rasterised at that it was
+  /// drawn at while its size held (not ladder sizes).
+  long long moved = -1;
+  std::vector<Key> settled;
   /// Off-screen: the parts of it rasterised (art larger than the output), and the texels of its
   /// last size shown in the last engine frame it was drawn in (how fast what is shown moves).
   std::vector<Key> parts;
@@ -344,26 +357,44 @@ struct RenderSystem::Impl {
       textures.erase(it);
     }
     auto v = variants.find(k.id);
-    if (v != variants.end()) std::erase(v->second.keys, k), std::erase(v->second.parts, k);
+    if (v != variants.end())
+      std::erase(v->second.keys, k), std::erase(v->second.parts, k), std::erase(v->second.settled, k);
   }
   /// Vector sprites that got a new picture in the frame being drawn.
   std::unordered_set<uint64_t> renewed;
-  // At the end of a frame: a sprite that got a new picture in it lets go of its large pictures
-  // that it did not draw in it (a picture zooming in does not hold the sizes it has passed).
+  // The bytes of the largest picture of a sprite drawn in that frame.
+  size_t Drawn(const SpriteSizes& sizes, long long frame) const {
+    size_t most = 0;
+    for (const std::vector<Key>* list : {&sizes.keys, &sizes.parts})
+      for (const Key& k : *list)
+        if (auto it = textures.find(k); it != textures.end() && it->second.lastFrame == frame)
+          most = std::max(most, it->second.bytes);
+    return most;
+  }
+  // At the end of a frame: a sprite that got a new picture in it lets go of the pictures it did not
+  // draw in it that are large or less than half the size of the one it drew (a picture zooming in
+  // does not hold the sizes it has passed; a figure keeps its poses, which its animation comes back
+  // to).
   void DropLeftSizes(long long frame) {
-    for (uint64_t id : renewed) {
-      auto v = variants.find(id);
-      if (v == variants.end()) continue;
-      std::vector<Key> left;
-      for (const std::vector<Key>* list : {&v->second.keys, &v->second.parts})
-        for (const Key& k : *list) {
-          auto it = textures.find(k);
-          if (it != textures.end() && it->second.lastFrame < frame && it->second.bytes >= kLeftBehind)
-            left.push_back(k);
-        }
-      for (const Key& k : left) Forget(k);
-    }
+    for (uint64_t id : renewed)
+      if (auto v = variants.find(id); v != variants.end()) LetGo(id, frame, Drawn(v->second, frame));
     renewed.clear();
+  }
+  // A sprite's pictures that it did not draw in this frame and that a new one of `coming` bytes
+  // leaves behind (as above). Also done before the new one is rasterised, so that a zooming
+  // picture's new size does not sit beside the size it passed even for a moment.
+  void LetGo(uint64_t id, long long frame, size_t coming) {
+    auto v = variants.find(id);
+    if (v == variants.end()) return;
+    std::vector<Key> left;
+    for (const std::vector<Key>* list : {&v->second.keys, &v->second.parts})
+      for (const Key& k : *list) {
+        auto it = textures.find(k);
+        if (it != textures.end() && it->second.lastFrame < frame &&
+            (it->second.bytes >= kLeftBehind || (it->second.bytes >= kPassed && 2 * it->second.bytes < coming)))
+          left.push_back(k);
+      }
+    for (const Key& k : left) Forget(k);
   }
   TexEntry* Insert(const Key& k, SDL_Texture* t, int w, int h, long long frame,
                    std::unique_ptr<SoftPicture> picture = nullptr, uint64_t sprite = 0) {
@@ -458,7 +489,9 @@ struct RenderSystem::Impl {
       if (it == textures.end() || (p.w == k.w && p.h == k.h && it->second.lastFrame < frame)) replaced.push_back(p);
     }
     for (const Key& p : replaced) Forget(p);
-    Evict(frame, size_t(part.w) * size_t(part.h) * 4);  // room before the rasteriser's surface exists
+    // Room before the rasteriser's surface exists.
+    LetGo(k.id, frame, size_t(part.w) * size_t(part.h) * 4);
+    Evict(frame, size_t(part.w) * size_t(part.h) * 4);
     SDL_Surface* s = SpriteAssets::RasteriseSvgPart(k.id, k.w, k.h, part);
     if (!s) return nullptr;
     ++stats.spriteRasterisations;
@@ -620,25 +653,35 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
                        [&](Vector2 d) { return std::abs(d.x - pw) < kSameSize && std::abs(d.y - ph) < kSameSize; });
   };
   const bool moving = !sizes.before.empty() && !seen(sizes.before);
+  if (moving) sizes.moved = now;
   if (!seen(sizes.now)) sizes.now.push_back({pw, ph});
   Key k = exact;
   // The nearest size it is rasterised at that may stand in for this one.
-  auto nearest = [&]() -> const Key* {
+  auto nearest = [&](bool squash = false) -> const Key* {
     const Key* near = nullptr;
     float nearness = 0;
     for (const Key& v : sizes.keys) {
       float rx = static_cast<float>(v.w) / pw, ry = static_cast<float>(v.h) / ph;
-      if (rx * kReuseUp < 1 || ry * kReuseUp < 1 || rx > kReuseDown || ry > kReuseDown) continue;
+      if (squash ? rx * kSquashSide < 1 || ry * kSquashSide < 1 || rx > kSquashSide || ry > kSquashSide ||
+                       rx * ry * kSquashArea < 1 || rx * ry > kSquashArea ||
+                       std::abs(rx - ry) < kSquashAspect * std::max(rx, ry) || !impl_.textures.contains(v) ||
+                       std::find(sizes.settled.begin(), sizes.settled.end(), v) == sizes.settled.end()
+                 : rx * kReuseUp < 1 || ry * kReuseUp < 1 || rx > kReuseDown || ry > kReuseDown)
+        continue;
       float d = std::abs(std::log(rx)) + std::abs(std::log(ry));
       if (!near || d < nearness) near = &v, nearness = d;
     }
     return near;
   };
   if (moving && !impl_.textures.contains(exact)) {
-    // A near size, else a step of the ladder.
+    // A near size, else one of about the same area (a squash), else a step of the ladder.
     const Key* near = nearest();
+    if (!near) near = nearest(true);
     auto step = [](float v) { return std::clamp(static_cast<int>(std::lround(RasterStepUp(v))), 1, kMaxTextureSide); };
     k = near ? *near : Key{sprite.uid(), step(pw), step(ph)};
+  } else if (const Key* squashed = nullptr;
+             !impl_.textures.contains(exact) && now - sizes.moved < kSquashSettle && (squashed = nearest(true))) {
+    k = *squashed;  // a pose between squashes
   } else if (impl_.rasteriser && !impl_.textures.contains(exact)) {
     // A settled size is rasterised on the rasteriser's thread while a near size stands in.
     if (const Key* near = nearest(); near && impl_.textures.contains(*near)) {
@@ -647,6 +690,8 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
     }
   }
   if (std::find(sizes.keys.begin(), sizes.keys.end(), k) == sizes.keys.end()) sizes.keys.push_back(k);
+  if (!moving && k == exact && std::find(sizes.settled.begin(), sizes.settled.end(), k) == sizes.settled.end())
+    sizes.settled.push_back(k);
   auto it = impl_.textures.find(k);
   TexEntry* e = nullptr;
   if (it != impl_.textures.end()) {
@@ -654,7 +699,9 @@ TextureRegion RenderContext::SpriteTexture(const Sprite& sprite, float pixelWidt
   } else if (bool hidden = false; shown && (e = impl_.Part(k, *shown, frame_, stats_, hidden), e || hidden)) {
     if (!e) return out;  // none of it is on the output
   } else {
-    impl_.Evict(frame_, size_t(k.w) * size_t(k.h) * 4);  // room before the rasteriser's surface exists
+    // Room before the rasteriser's surface exists.
+    impl_.LetGo(k.id, frame_, size_t(k.w) * size_t(k.h) * 4);
+    impl_.Evict(frame_, size_t(k.w) * size_t(k.h) * 4);
     SDL_Surface* s = SpriteAssets::RasteriseSvg(sprite, k.w, k.h);
     ++stats_.spriteRasterisations;
     if (!s) {

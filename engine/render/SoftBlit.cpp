@@ -789,4 +789,57 @@ bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* 
   return true;
 }
 
+bool BlitCoverage(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texels, const SDL_Rect& src, int x,
+                  int y, SDL_Color tint) {
+  if (!SoftTarget(target) || !texels || texels->format->BytesPerPixel != 4) return false;
+  // The texels' own bounds, then the clip and the target.
+  SDL_Rect from{0, 0, texels->w, texels->h}, part;
+  if (!SDL_IntersectRect(&from, &src, &part)) return true;
+  SDL_Rect to{x + part.x - src.x, y + part.y - src.y, part.w, part.h}, out{0, 0, target->w, target->h}, area, drawn;
+  if (!SDL_IntersectRect(&out, &clip, &area) || !SDL_IntersectRect(&to, &area, &drawn)) return true;
+  const int sx = part.x + drawn.x - to.x, sy = part.y + drawn.y - to.y;
+  const uint32_t alphaShift = texels->format->Ashift;
+  // The tint in the target's order: blue, green, red (or red first), alpha from the top byte.
+  const bool redFirst = SoftRedFirst(target);
+  const uint32_t c0 = redFirst ? tint.r : tint.b, c1 = tint.g, c2 = redFirst ? tint.b : tint.r;
+  // A frame without alpha (XRGB, XBGR) keeps its fourth byte zero, as SDL's copy leaves it.
+  const bool alpha = target->format->Amask != 0;
+  // White at full alpha is copied unmodulated, which SDL blends with its pixel-alpha blitter:
+  // two channels at a time, each step divided by 256.
+  const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+  for (int row = 0; row < drawn.h; ++row) {
+    const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(texels->pixels) +
+                                                       size_t(sy + row) * size_t(texels->pitch)) +
+                     sx;
+    auto* px = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                           size_t(drawn.y + row) * size_t(target->pitch)) +
+               drawn.x;
+    for (int i = 0; i < drawn.w; ++i) {
+      const uint32_t cover = (in[i] >> alphaShift) & 0xff;
+      if (cover == 0) continue;
+      const uint32_t d = px[i];
+      if (plain) {
+        if (cover == 255) {
+          px[i] = alpha ? 0xffffffffu : 0x00ffffffu;
+          continue;
+        }
+        const uint32_t outer = ((d & 0xff00ff) + (((0xff00ff - (d & 0xff00ff)) * cover) >> 8)) & 0xff00ff;
+        const uint32_t middle = ((d & 0xff00) + (((0xff00 - (d & 0xff00)) * cover) >> 8)) & 0xff00;
+        const uint32_t top = alpha ? cover + (((d >> 24) * (cover ^ 0xff)) >> 8) : 0;
+        px[i] = outer | middle | top << 24;
+        continue;
+      }
+      // Else as SDL's blit with colour and alpha modulation: the modulated alpha, the colour
+      // premultiplied by it, then the blend over what is there, each step's division truncated.
+      const uint32_t a = cover * tint.a / 255, keep = 255 - a;
+      uint32_t s0 = c0, s1 = c1, s2 = c2;
+      if (a < 255) s0 = s0 * a / 255, s1 = s1 * a / 255, s2 = s2 * a / 255;
+      const uint32_t d0 = s0 + keep * (d & 0xff) / 255, d1 = s1 + keep * ((d >> 8) & 0xff) / 255,
+                     d2 = s2 + keep * ((d >> 16) & 0xff) / 255, d3 = alpha ? a + keep * (d >> 24) / 255 : 0;
+      px[i] = d0 | d1 << 8 | d2 << 16 | d3 << 24;
+    }
+  }
+  return true;
+}
+
 }  // namespace engine

@@ -150,4 +150,12 @@ bool BlitQuad(SDL_Surface* target, const SDL_Rect& clip, const SoftQuad& quad, S
 bool FillTriangles(SDL_Surface* target, const SDL_Rect& clip, const SDL_Vertex* corners, size_t count, int part = 0,
                    int parts = 1, SoftBlitPath path = SoftBlitPath::Best);
 
+/// Lays coverage, the alpha of straight white RGBA texels (a glyph page: white where ink is, its
+/// alpha how much), one texel a pixel onto the target (see SoftTarget) with its top-left corner at
+/// x, y, inside the clip rectangle, in the tint (colour and alpha): the bytes SDL's copy of such
+/// texels with that colour and alpha modulation gives. False when the blitters do not draw onto
+/// the target or the texels are not 32-bit.
+bool BlitCoverage(SDL_Surface* target, const SDL_Rect& clip, const SDL_Surface* texels, const SDL_Rect& src, int x,
+                  int y, SDL_Color tint);
+
 }  // namespace engine

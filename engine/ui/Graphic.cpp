@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
+
 #include "engine/render/RenderContext.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -52,6 +54,9 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
 void Graphic::DrawMesh(RenderContext& ctx, const VertexHelper& vh, Color tint) {
   const auto& src = vh.vertices();
   if (src.empty() || vh.indices().empty()) return;
+  // Wholly clear (a flash waiting for its cue): nothing to draw, no picture to make.
+  if (std::none_of(src.begin(), src.end(), [tint](const UIVertex& v) { return ToSdl(v.color.ToColor() * tint).a > 0; }))
+    return;
   Affine2D m = ctx.LocalToOutput(transform());
   TextureRegion region;
   if (SpritePtr s = mainSprite()) {

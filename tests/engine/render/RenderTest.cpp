@@ -17,6 +17,9 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/testing/Harness.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace engine;
 
@@ -409,6 +412,69 @@ TEST_F(RenderTest, AZoomingPictureHoldsOnlyTheSizeItShows) {
   figure->transform()->localScale = {1.25f, 1.25f, 1};
   h.Step();
   EXPECT_EQ(renderer->stats().spriteRasterisations, poses + sizes);
+}
+
+// A figure that squashes and stretches (wider as it is shorter, taller as it is hit) is drawn
+// from the picture of the size it held, scaled, not rasterised at a ladder size for each step of
+// the squash; a pose it holds for a moment between squashes is drawn from it too, and one it holds
+// on is rasterised at its own size, once.
+TEST_F(RenderTest, ASquashingFigureIsDrawnFromThePictureOfItsHeldSize) {
+  auto flower = Sprite::Load("engine/flower.svg");  // 320 x 320 pixels
+  ASSERT_TRUE(flower);
+  SpriteRenderer* r = Place("Figure", flower, {0, 0, 0});
+  renderer->drawEveryFrame = true;
+  h.Step(3);
+  ASSERT_EQ(renderer->stats().spriteRasterisations, 1);
+  struct Step {
+    float x, y;  // the figure's scale
+    int frames;  // held for
+  };
+  const Step squash[] = {{1.05f, 0.95f, 1}, {1.12f, 0.9f, 1},  {1.2f, 0.84f, 1},  {1.12f, 0.9f, 2},
+                         {0.9f, 1.12f, 1},  {0.84f, 1.25f, 3}, {0.92f, 1.08f, 1}, {1, 1, 1}};
+  for (int round = 0; round < 3; ++round)
+    for (const Step& s : squash) {
+      r->transform()->localScale = {s.x, s.y, 1};
+      h.Step(s.frames);
+      EXPECT_EQ(renderer->stats().textureBytes, HeldBytes(320, 320)) << s.x << " x " << s.y;
+    }
+  EXPECT_EQ(renderer->stats().spriteRasterisations, 1) << "every step drawn from the one picture";
+  // Drawn stretched, the picture still fills the figure's outline.
+  r->transform()->localScale = {1.25f, 0.84f, 1};
+  h.Step();
+  auto px = renderer->ReadPixels();
+  EXPECT_GT(At(*px, 0, 0).r, 200) << "the centre";
+  EXPECT_GT(At(*px, 150, 58).r, 200) << "a petal, stretched past where it reaches unstretched";
+  EXPECT_EQ(At(*px, 0, 140), kBlack) << "above the squashed outline";
+  // A pose held on is rasterised at its own size, once.
+  h.Step(40);
+  EXPECT_EQ(renderer->stats().spriteRasterisations, 2);
+  // Scaled alike both ways (a zoom, not a squash), a held size is rasterised at once.
+  r->transform()->localScale = {1.1f, 1.1f, 1};
+  h.Step(3);
+  EXPECT_EQ(renderer->stats().spriteRasterisations, 4) << "a ladder size while it moved, then its own";
+}
+
+// A picture of the interface that is wholly clear (a flash waiting for its cue) is not rasterised
+// until it shows.
+TEST_F(RenderTest, AClearInterfacePictureIsNotRasterisedUntilItShows) {
+  auto flower = Sprite::Load("engine/flower.svg");
+  ASSERT_TRUE(flower);
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<RectTransform>();
+  canvas->AddComponent<Canvas>();
+  GameObject* go = GameObject::Create("Flash", canvas->transform());
+  go->AddComponent<RectTransform>()->sizeDelta = {320, 320};
+  auto* flash = go->AddComponent<Image>();
+  flash->sprite = flower;
+  flash->color = Color{1, 1, 1, 0};
+  renderer->drawEveryFrame = true;
+  h.Step(3);
+  EXPECT_EQ(renderer->stats().spriteRasterisations, 0);
+  EXPECT_EQ(At(*renderer->ReadPixels(), 0, 0), kBlack);
+  flash->color = Color{1, 1, 1, 1};
+  h.Step();
+  EXPECT_EQ(renderer->stats().spriteRasterisations, 1);
+  EXPECT_GT(At(*renderer->ReadPixels(), 0, 0).r, 200) << "the flash shows";
 }
 
 TEST_F(RenderTest, SpriteAnimationKeys) {

@@ -328,3 +328,78 @@ TEST(SoftBlit, AFrameInRedFirstOrderGetsTheSamePixelsWithRedAndBlueSwapped) {
 }
 
 }  // namespace
+
+// Glyph coverage (straight white texels, ink in their alpha) laid one to one in a tint gets the
+// bytes of SDL's own copy of the same texels with that colour and alpha modulation, on a frame in
+// either order, clipped or not.
+TEST(SoftCoverage, GlyphsGetTheBytesOfSdlsModulatedCopy) {
+  constexpr int kW = 64, kH = 16;
+  SDL_Surface* page = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(page);
+  std::mt19937 random(7);
+  for (int y = 0; y < kH; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(page->pixels) + size_t(y) * size_t(page->pitch));
+    for (int x = 0; x < kW; ++x) {
+      // Every coverage from clear to full, and some at random.
+      const uint32_t cover = y < 4 ? uint32_t(x * 4 + y) & 0xff : random() & 0xff;
+      row[x] = SDL_MapRGBA(page->format, 255, 255, 255, Uint8(cover));
+    }
+  }
+  SDL_SetSurfaceBlendMode(page, SDL_BLENDMODE_BLEND);
+  struct Case {
+    Uint32 format;
+    SDL_Color tint;
+    SDL_Rect clip;
+    int slack = 0;  // levels a byte may differ by
+  };
+  const SDL_Rect whole{0, 0, 80, 24};
+  const Case cases[] = {
+      {SDL_PIXELFORMAT_ARGB8888, {255, 255, 255, 255}, whole},
+      {SDL_PIXELFORMAT_ARGB8888, {255, 255, 255, 128}, whole},
+      {SDL_PIXELFORMAT_ARGB8888, {40, 200, 90, 255}, whole},
+      {SDL_PIXELFORMAT_ARGB8888, {250, 20, 120, 77}, whole},
+      {SDL_PIXELFORMAT_RGB888, {255, 240, 200, 255}, whole},
+      {SDL_PIXELFORMAT_ARGB8888, {10, 20, 30, 200}, {9, 5, 30, 7}},
+      // Copied between frames of one order unmodulated, SDL blends with its vector instructions,
+      // rounding each of the two products down.
+      {SDL_PIXELFORMAT_ABGR8888, {255, 255, 255, 255}, whole, 2},
+      {SDL_PIXELFORMAT_ABGR8888, {250, 20, 120, 77}, whole},
+      {SDL_PIXELFORMAT_BGR888, {40, 200, 90, 255}, {0, 0, 20, 24}},
+  };
+  for (const Case& c : cases) {
+    SDL_Surface* frames[2];
+    for (SDL_Surface*& f : frames) {
+      f = SDL_CreateRGBSurfaceWithFormat(0, 80, 24, 32, c.format);
+      ASSERT_TRUE(f);
+      std::mt19937 under(3);
+      for (int y = 0; y < f->h; ++y)
+        for (int x = 0; x < f->w; ++x)
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(f->pixels) + size_t(y) * size_t(f->pitch))[x] =
+              SDL_MapRGBA(f->format, Uint8(under()), Uint8(under()), Uint8(under()), 255);
+    }
+    const SDL_Rect src{3, 1, 50, 14};
+    SDL_Rect at{11, 6, src.w, src.h};
+    SDL_SetSurfaceColorMod(page, c.tint.r, c.tint.g, c.tint.b);
+    SDL_SetSurfaceAlphaMod(page, c.tint.a);
+    SDL_SetClipRect(frames[0], &c.clip);
+    ASSERT_EQ(SDL_BlitSurface(page, &src, frames[0], &at), 0);
+    ASSERT_TRUE(engine::BlitCoverage(frames[1], c.clip, page, src, 11, 6, c.tint));
+    long differ = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 80 * 4; ++x) {
+        const int sdl = static_cast<uint8_t*>(frames[0]->pixels)[size_t(y) * size_t(frames[0]->pitch) + size_t(x)];
+        const int ours = static_cast<uint8_t*>(frames[1]->pixels)[size_t(y) * size_t(frames[1]->pitch) + size_t(x)];
+        differ += std::abs(sdl - ours) > c.slack;
+      }
+    EXPECT_EQ(differ, 0) << SDL_GetPixelFormatName(c.format) << " tint " << int(c.tint.r) << "," << int(c.tint.g) << ","
+                         << int(c.tint.b) << "," << int(c.tint.a);
+    for (SDL_Surface* f : frames) SDL_FreeSurface(f);
+  }
+  SDL_FreeSurface(page);
+  // Not a frame the blitters draw on.
+  SDL_Surface* other = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 16, SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+  EXPECT_FALSE(engine::BlitCoverage(other, {0, 0, 8, 8}, small, {0, 0, 8, 8}, 0, 0, {255, 255, 255, 255}));
+  SDL_FreeSurface(other);
+  SDL_FreeSurface(small);
+}
