@@ -109,6 +109,14 @@ void Describe(DrawCommand& c, int width, int height) {
       }
       break;
     }
+    case DrawCommand::Kind::Coverage: {
+      const SDL_FRect& r = c.rect;
+      extent = {static_cast<int>(r.x), static_cast<int>(r.y), c.src.w, c.src.h};
+      h = Mix(Mix(Mix(Mix(Mix(Mix(h, reinterpret_cast<uintptr_t>(c.texels)), c.serial), Bits(c.src)), Bits(r.x)),
+                  Bits(r.y)),
+              Bits(c.colour));
+      break;
+    }
   }
   const SDL_Rect frame{0, 0, width, height};
   SDL_Rect inside{0, 0, 0, 0};
@@ -147,6 +155,10 @@ bool PaintCommand(SDL_Surface* target, SDL_Renderer* sdl, const std::function<Fo
     ForkJoin* threads = work >= kSplitArea && team ? team() : nullptr;
     return threads && threads->parts() >= 2 ? threads : nullptr;
   };
+  // The blitters write the target's pixels themselves: what SDL has queued before lands first.
+  if (sdl && (c.kind == DrawCommand::Kind::Quad || c.kind == DrawCommand::Kind::Triangles ||
+              c.kind == DrawCommand::Kind::Coverage))
+    SDL_RenderFlush(sdl);
   switch (c.kind) {
     case DrawCommand::Kind::Quad: {
       const float area = std::abs(c.quad.u.x * c.quad.v.y - c.quad.u.y * c.quad.v.x);
@@ -205,6 +217,14 @@ bool PaintCommand(SDL_Surface* target, SDL_Renderer* sdl, const std::function<Fo
         setClip(r),
             SDL_RenderCopyExF(sdl, c.texture, &c.src, &c.rect, c.angle, nullptr, static_cast<SDL_RendererFlip>(c.flip));
       return true;
+    case DrawCommand::Kind::Coverage: {
+      bool ok = true;
+      for (const SDL_Rect& r : clips)
+        ok = BlitCoverage(target, r, c.texels, c.src, static_cast<int>(c.rect.x), static_cast<int>(c.rect.y),
+                          c.colour) &&
+             ok;
+      return ok;
+    }
     case DrawCommand::Kind::Geometry:
       if (c.texture) SDL_SetTextureColorMod(c.texture, 255, 255, 255), SDL_SetTextureAlphaMod(c.texture, 255);
       for (const SDL_Rect& r : clips)
@@ -237,6 +257,7 @@ DrawCommand& FrameRecorder::Next(DrawCommand::Kind kind) {
   c.texture = nullptr;
   c.src = {0, 0, 0, 0};
   c.angle = 0, c.flip = SDL_FLIP_NONE;
+  c.texels = nullptr, c.serial = 0;
   return c;
 }
 

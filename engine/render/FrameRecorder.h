@@ -26,6 +26,7 @@ struct DrawCommand {
     Fill,       // SDL's rectangle fill: rect, colour, blend
     Copy,       // SDL's copy of a texture: texture, src, rect (its place), colour (its modulation), angle, flip
     Geometry,   // SDL's textured triangles: texture, corners, indices
+    Coverage,   // glyph coverage laid one to one (BlitCoverage): texels, serial, src, rect (its place), colour
   };
   Kind kind = Kind::Fill;
   /// The clip rectangle it draws in.
@@ -40,6 +41,9 @@ struct DrawCommand {
   SDL_Rect src{0, 0, 0, 0};
   double angle = 0;
   int flip = SDL_FLIP_NONE;
+  /// Coverage: the texels (a glyph page) and what changes whenever they do.
+  const SDL_Surface* texels = nullptr;
+  uint64_t serial = 0;
   // Worked out when it is added: the pixels it may touch (inside the clip and the frame), a hash
   // of everything that decides them, and whether it draws the same pixels however it is clipped
   // (SDL's resampled copies and textured triangles may not: they are drawn again only whole).

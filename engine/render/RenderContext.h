@@ -89,8 +89,13 @@ class RenderContext {
   /// texels' size, as DrawQuad does), the rest goes through the triangle rasteriser.
   /// picture: the texture as the off-screen quad blitter reads it, if it has one (texture may then
   /// be null: SDL's copy is made when a triangle needs it). Neither: plain colours.
+  /// glyphPage: the triangles show glyphs of that atlas page (texture null; made when needed).
   void DrawTriangles(SDL_Texture* texture, int texWidth, int texHeight, const std::vector<DrawVertex>& verts,
-                     const std::vector<int>& indices, const SoftPicture* picture = nullptr);
+                     const std::vector<int>& indices, const SoftPicture* picture = nullptr, int glyphPage = -1);
+  /// Draws glyphs of an atlas page (triangles as above, in the page's texels): where the engine
+  /// draws the frame, those laid upright one to one come from the page's own texels, so that the
+  /// page needs no texture of its own; the rest through the page's texture.
+  void DrawGlyphs(int page, const std::vector<DrawVertex>& verts, const std::vector<int>& indices);
   /// Fills the rectangle (output pixels) with an opaque colour before anything else is drawn,
   /// unless the first thing drawn covers it with opaque texels.
   void DeferFill(const SDL_FRect& rect, SDL_Color colour);

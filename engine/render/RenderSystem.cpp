@@ -936,13 +936,27 @@ void RenderContext::FlushBatch(SDL_Texture* texture, int texWidth, int texHeight
   batchIdx_.clear();
 }
 
+void RenderContext::DrawGlyphs(int page, const std::vector<DrawVertex>& verts, const std::vector<int>& indices) {
+  if (page >= 0 && page < GlyphCache::pageCount())
+    DrawTriangles(nullptr, GlyphCache::kPageSize, 0, verts, indices, nullptr, page);
+}
+
 void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHeight,
                                   const std::vector<DrawVertex>& verts, const std::vector<int>& indices,
-                                  const SoftPicture* picture) {
+                                  const SoftPicture* picture, int glyphPage) {
   Settle();
   const int n = static_cast<int>(indices.size());
   const int nv = static_cast<int>(verts.size());
   float iw = texWidth > 0 ? 1.0f / float(texWidth) : 0, ih = texHeight > 0 ? 1.0f / float(texHeight) : 0;
+  // A glyph page's texture is made when something needs it: glyphs laid one to one on a frame the
+  // engine draws are laid from the page's own texels.
+  auto glyphTexture = [&] {
+    if (!texture && glyphPage >= 0) {
+      texture = GlyphPage(glyphPage, texHeight);
+      ih = texHeight > 0 ? 1.0f / float(texHeight) : 0;
+    }
+    return texture;
+  };
   auto valid = [nv](int i) { return i >= 0 && i < nv; };
   // Off-screen, two triangles of one colour that lay a rectangle of the picture's texels on the
   // output as a parallelogram that is not upright (a rotated or sheared picture) are drawn by the
@@ -1040,7 +1054,7 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
           FlushBatch(texture, texWidth, texHeight);
           if (c.a > 0) {
             SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-            if (!texture && !picture) {
+            if (!texture && !picture && glyphPage < 0) {
               Fill(dst, c, SDL_BLENDMODE_BLEND);
             } else {
               int flip = 0;
@@ -1053,7 +1067,16 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
                   SoftBlit(*picture, src, {dst.x, dst.y}, {dst.w, 0}, {0, dst.h}, c, (flip & SDL_FLIP_HORIZONTAL) != 0,
                            (flip & SDL_FLIP_VERTICAL) != 0)) {
                 // drawn by the quad blitter
-              } else if (src.w > 0 && src.h > 0 && (texture || (texture = impl_.SdlTexture(picture)))) {
+              } else if (glyphPage >= 0 && flip == 0 && impl_.target && SoftOutput() && src.w > 0 && src.h > 0 &&
+                         dst.w == float(src.w) && dst.h == float(src.h) && dst.x == std::floor(dst.x) &&
+                         dst.y == std::floor(dst.y)) {
+                DrawCommand& d = Command(DrawCommand::Kind::Coverage);
+                d.texels = GlyphCache::PageSurface(glyphPage);
+                d.serial = uint64_t(glyphPage) << 48 ^ GlyphCache::PageGeneration(glyphPage);
+                d.src = src, d.rect = dst, d.colour = c;
+                Issue();
+              } else if (src.w > 0 && src.h > 0 &&
+                         (texture || (texture = glyphPage >= 0 ? glyphTexture() : impl_.SdlTexture(picture)))) {
                 Copy(texture, src, dst, c, 0, flip);
               }
             }
@@ -1065,7 +1088,7 @@ void RenderContext::DrawTriangles(SDL_Texture* texture, int texWidth, int texHei
       }
     }
     // A textured triangle goes through SDL's geometry, which needs SDL's texture of the picture.
-    if (!texture && picture && !(texture = impl_.SdlTexture(picture))) {
+    if (!texture && ((picture && !(texture = impl_.SdlTexture(picture))) || (glyphPage >= 0 && !glyphTexture()))) {
       i += 3;
       continue;
     }

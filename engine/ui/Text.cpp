@@ -344,9 +344,7 @@ void Text::DrawMesh(RenderContext& ctx, const VertexHelper& vh, Color tint) {
     sub.clear();
     for (size_t t = 0; t + 2 < idx.size(); t += 3)
       if (pageOf(t) == page) sub.insert(sub.end(), {idx[t], idx[t + 1], idx[t + 2]});
-    int rows = 0;
-    SDL_Texture* tex = ctx.GlyphPage(page, rows);
-    if (tex) ctx.DrawTriangles(tex, GlyphCache::kPageSize, rows, verts, sub);
+    ctx.DrawGlyphs(page, verts, sub);
   }
 }
 

@@ -94,6 +94,31 @@ TEST_F(WindowOutput, TheWorldFillsTheWindowAndIsDrawnAtItsPixels) {
   EXPECT_EQ(px->GetPixel(540 + 200 + 20, 1919 - y), (Color32{0, 0, 255, 255}));
 }
 
+// Over the camera's background (no picture covers the view), a picture and a label are drawn over
+// it, not under: what SDL draws and what the engine's blitters draw land in the frame's order.
+TEST_F(WindowOutput, WhatIsDrawnOverTheBackgroundStaysOverIt) {
+  Art("Blob",
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)"
+      R"(<rect width="200" height="200" fill="#00ff00"/></svg>)",
+      {-200, 0, 0});
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<RectTransform>();
+  canvas->AddComponent<Canvas>();
+  GameObject* go = GameObject::Create("Label", canvas->transform());
+  go->AddComponent<RectTransform>()->sizeDelta = {300, 200};
+  auto* t = go->AddComponent<Text>();
+  t->text = "8";
+  t->fontSize = 120;
+  t->alignment = TextAlignment::Center;
+  auto px = window->renderer().ReadPixels();
+  ASSERT_TRUE(px);
+  EXPECT_EQ(px->GetPixel(540 - 200, 960), (Color32{0, 255, 0, 255})) << "the picture";
+  int inked = 0;
+  for (int y = 860; y < 1060; ++y)
+    for (int x = 440; x < 640; ++x) inked += px->GetPixel(x, y).r > 200 ? 1 : 0;
+  EXPECT_GT(inked, 200) << "the label's glyph";
+}
+
 TEST_F(WindowOutput, ALabelShownLargerIsRasterisedAtItsDrawnSize) {
   GameObject* canvas = GameObject::Create("Canvas");
   canvas->AddComponent<RectTransform>();
