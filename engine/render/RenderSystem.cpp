@@ -133,8 +133,12 @@ struct TexEntry {
 struct PageTexture {
   SDL_Texture* texture = nullptr;
   uint64_t generation = 0;
-  int height = 0;  // rows of the page the texture holds
+  int height = 0;           // rows of the page the texture holds
+  long long lastFrame = 0;  // drawn from last
 };
+// Where the engine draws the frame, glyphs laid one to one come from the page itself; a page's
+// texture (for glyphs turned or scaled) not drawn from in this many frames goes.
+constexpr long long kPageTextureIdle = 120;
 // A glyph page's texture holds its rows in use rounded up to this step.
 constexpr int kGlyphPageRowStep = 32;
 
@@ -504,6 +508,13 @@ struct RenderSystem::Impl {
     if (e) variants[k.id].parts.push_back(key);
     return e;
   }
+  // Where the engine draws the frame: the glyph pages' textures not drawn from for a while go
+  // (made again, from the page's top, when next needed).
+  void DropIdlePages(long long frame) {
+    if (!target) return;
+    for (PageTexture& p : pages)
+      if (p.texture && p.lastFrame + kPageTextureIdle < frame) SDL_DestroyTexture(p.texture), p = PageTexture{};
+  }
   // Bytes of the pictures and of the glyph pages' textures.
   [[nodiscard]] size_t Bytes() const {
     size_t b = bytes;
@@ -751,6 +762,7 @@ SDL_Texture* RenderContext::GlyphPage(int page, int& height) {
     TextureChanged(p.texture);
   }
   p.generation = gen;
+  p.lastFrame = frame_;
   height = p.height;
   return p.texture;
 }
@@ -1504,6 +1516,7 @@ void RenderSystem::DrawFrame() {
     for (const SDL_Rect& r : drawn) stats_.pixelsDrawnAgain += static_cast<long long>(r.w) * r.h;
   }
   impl_->DropLeftSizes(stats_.framesDrawn + 1);
+  impl_->DropIdlePages(stats_.framesDrawn + 1);
   // The first frame of a new scene keeps only what it drew.
   impl_->Evict(stats_.framesDrawn + 1, 0, impl_->newScene);
   impl_->newScene = false;

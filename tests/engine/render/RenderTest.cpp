@@ -20,6 +20,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 
@@ -475,6 +476,41 @@ TEST_F(RenderTest, AClearInterfacePictureIsNotRasterisedUntilItShows) {
   h.Step();
   EXPECT_EQ(renderer->stats().spriteRasterisations, 1);
   EXPECT_GT(At(*renderer->ReadPixels(), 0, 0).r, 200) << "the flash shows";
+}
+
+// Off-screen, a label laid at its own size is drawn from the glyph page itself: no texture of the
+// page is made. One that scales as it moves makes it (its glyphs are drawn scaled), and it goes
+// once no label has drawn from it for a while.
+TEST_F(RenderTest, AGlyphPagesTextureIsMadeOnlyWhileScaledGlyphsNeedIt) {
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<RectTransform>();
+  canvas->AddComponent<Canvas>();
+  GameObject* go = GameObject::Create("Label", canvas->transform());
+  go->AddComponent<RectTransform>()->sizeDelta = {400, 300};
+  auto* label = go->AddComponent<Text>();
+  label->text = "88";
+  label->fontSize = 120;
+  label->alignment = TextAlignment::Center;
+  renderer->drawEveryFrame = true;
+  auto inked = [&] {
+    auto px = renderer->ReadPixels();
+    int n = 0;
+    for (int y = -100; y < 100; ++y)
+      for (int x = -150; x < 150; ++x) n += At(*px, float(x), float(y)).r > 200 ? 1 : 0;
+    return n;
+  };
+  h.Step(3);
+  EXPECT_EQ(renderer->stats().textureBytes, 0u) << "no texture of the page";
+  EXPECT_GT(inked(), 500) << "the label drawn from the page";
+  for (int i = 1; i <= 5; ++i) {
+    go->transform()->localScale = {1 + 0.03f * float(i), 1 + 0.03f * float(i), 1};
+    h.Step();
+  }
+  EXPECT_GT(renderer->stats().textureBytes, 0u) << "glyphs drawn scaled: the page's texture";
+  EXPECT_GT(inked(), 500);
+  h.Step(130);
+  EXPECT_EQ(renderer->stats().textureBytes, 0u) << "settled at its size, the label left the texture idle";
+  EXPECT_GT(inked(), 500);
 }
 
 TEST_F(RenderTest, SpriteAnimationKeys) {
