@@ -1,6 +1,9 @@
 #include "engine/render/RenderSystem.h"
 
 #include <SDL2/SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -1519,6 +1522,11 @@ void RenderSystem::DrawFrame() {
   impl_->DropIdlePages(stats_.framesDrawn + 1);
   // The first frame of a new scene keeps only what it drew.
   impl_->Evict(stats_.framesDrawn + 1, 0, impl_->newScene);
+#if defined(__GLIBC__)
+  // And the heap's pages the last scene left free go back to the system (its blocks are scattered
+  // between the ones still in use, where trimming the heap's top does not reach).
+  if (impl_->newScene) malloc_trim(0);
+#endif
   impl_->newScene = false;
   stats_.textureBytes = impl_->Bytes();
   stats_.spriteRasterisationsPending = impl_->rasteriser ? impl_->rasteriser->pending() : 0;
