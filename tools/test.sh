@@ -23,8 +23,12 @@ rm -rf build/package
 (cd build && cpack -G DEB | tail -1)
 bash tools/check-package.sh build
 echo "== sanitizer build (ASan + UBSan) =="
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build-san -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
+# intercept_tls_get_addr=0: the leak checker's own record of the thread-local blocks of the
+# libraries opened at run time can hold a bogus block (seen in a headless share run: a block from
+# 0x263a, 32 GB long), whose scan at exit faults in the checker itself; with it off, leaks are
+# still looked for everywhere but in those libraries' thread-local blocks.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_suite build-san -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
 echo "== the page (WebAssembly) in headless chromium =="
 bash tools/web.sh build
 (cd tests/web && npm ci --no-audit --no-fund --prefer-offline --loglevel=error)
