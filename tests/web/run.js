@@ -170,7 +170,7 @@ test("the SIMD build draws a duel with the plain build's every pixel", 150000, a
     assert.deepEqual([plain.drawing.chosen, simd.drawing.chosen], ["software", "software"], "both draw it themselves");
     const tiles = await tileDifferences(browser, plain.picture, simd.picture);
     assert.ok(tiles, "both pictures are the canvas's size");
-    assert.ok(tiles.every((d) => d === 0), `the pictures differ, by tile: ${tiles.map((d) => d.toFixed(2)).join(" ")}`);
+    assert.ok(tiles.every((d) => d === 0), `the pictures differ, by tile: ${tiles.map((d) => d.toFixed(3)).join(" ")}`);
   });
 });
 
