@@ -48,9 +48,9 @@ file(GLOB VELMORA_WEB_SOURCES CONFIGURE_DEPENDS ${VELMORA_ROOT}/web/*.html ${VEL
 
 # velmora_page(TARGET SITE_DIR): the target linked as the page's game (SITE_DIR/velmora.js,
 # .wasm and .data; in the SIMD tree the same, which the plain tree's SITE_DIR takes as
-# velmora-simd.js and .wasm), with the page's own files laid out beside it and the service worker's list of
-# every file with their version (a hash of their contents), so that a second visit plays offline
-# and a new build replaces the old files. SITE_DIR/sw.js, written last, stands for the whole page.
+# velmora-simd.js and .wasm), with the page's own files laid out beside it and the service
+# worker's list of every file with their version (a hash of their contents), so that a second
+# visit plays offline and a new build replaces the old files. SITE_DIR/sw.js, written last, stands for the whole page.
 function(velmora_page target site)
   add_dependencies(${target} velmora_page_files)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site} OUTPUT_NAME velmora)

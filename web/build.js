@@ -33,7 +33,7 @@
   // The build's name and files; `asked` is the address's ?build= (or null).
   function choose(asked) {
     const name = asked === "plain" || asked === "simd" ? asked : hasSimd() ? "simd" : "plain";
-    return {name, ...BUILDS[name], forced: asked === name};
+    return {name, ...BUILDS[name]};
   }
 
   scope.velmoraBuilds = {BUILDS, choose};

@@ -1,5 +1,5 @@
-# cmake -DSOURCE=web -DSITE=DIR -DSIMD=DIR -DWASM_OPT=wasm-opt -P lay-out-site.cmake: copies the page's own files
-# beside the built game, and the game's SIMD build (SIMD/velmora.js and .wasm) as
+# cmake -DSOURCE=web -DSITE=DIR -DSIMD=DIR -DWASM_OPT=wasm-opt -P lay-out-site.cmake: copies the
+# page's own files beside the built game, and the game's SIMD build (SIMD/velmora.js and .wasm) as
 # velmora-simd.js and .wasm, and writes the service worker with the list of every file, a hash of
 # each one's contents, and the version (a hash of them all). Both builds preload the same
 # velmora.data, which the site holds once: the layout fails where they do not.
