@@ -14,7 +14,7 @@ PACKAGES=(
   xvfb xauth xdotool xdg-utils
   dpkg-dev help2man man-db lintian desktop-file-utils appstream
   clang-14 libclang-rt-14-dev
-  nodejs chromium python3-fonttools vorbis-tools
+  nodejs chromium python3-fonttools vorbis-tools binaryen
 )
 # npm installs the browser tests' driver (tests/web); a node from elsewhere may carry its own npm.
 command -v npm >/dev/null || PACKAGES+=(npm)

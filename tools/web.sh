@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game in the browser:
-#   bash tools/web.sh          builds the page into build-web/site/ and serves it on
+#   bash tools/web.sh          builds the page (the game's plain build and its build with
+#                              WebAssembly SIMD, in build-web/simd/) into build-web/site/ and serves it on
 #                              http://127.0.0.1:8080/ (Ctrl+C stops the server)
 #   bash tools/web.sh build    only builds it
 #   bash tools/web.sh bench    builds it and the benchmarks' page (build-web/bench-site/, for
@@ -26,12 +27,27 @@ LAUNCHER=()
 if command -v ccache >/dev/null; then
   LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-# Configured again when the web libraries changed (another prefix) or the tree is new.
-if [ ! -f "$BUILD/build.ninja" ] || ! grep -qF "CMAKE_PREFIX_PATH:PATH=$PREFIX" "$BUILD/CMakeCache.txt"; then
-  emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -C "$PREFIX/share/velmora-web/prefix.cmake" "${LAUNCHER[@]}" >"$BUILD.configure.log" 2>&1 ||
-    { cat "$BUILD.configure.log" >&2; exit 1; }
-fi
+# configure TREE ARGS...: configured again when the web libraries changed (another prefix) or
+# the tree is new.
+configure() {
+  local tree=$1
+  shift
+  if [ ! -f "$tree/build.ninja" ] || ! grep -qF "CMAKE_PREFIX_PATH:PATH=$PREFIX" "$tree/CMakeCache.txt"; then
+    mkdir -p "$tree"
+    emcmake cmake -S "$ROOT" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -C "$PREFIX/share/velmora-web/prefix.cmake" "${LAUNCHER[@]}" "$@" >"$tree.configure.log" 2>&1 ||
+      { cat "$tree.configure.log" >&2; exit 1; }
+  fi
+}
+# Two builds of the game, the page choosing at load (web/build.js): the plain one, and one with
+# WebAssembly SIMD in the tree's simd/ folder, on the same web libraries and the plain tree's
+# page files (the fonts and sounds, made once). The plain tree lays out the page with both.
+configure "$BUILD"
+configure "$BUILD/simd" -DVELMORA_WEB_SIMD=ON "-DVELMORA_WEB_PLAIN_TREE=$BUILD"
+SIMD_TARGETS=(velmora)
+[ "$MODE" = bench ] && SIMD_TARGETS+=(velmora_bench_page)
+cmake --build "$BUILD" -j "$JOBS" --target velmora_page_files
+cmake --build "$BUILD/simd" -j "$JOBS" --target "${SIMD_TARGETS[@]}"
 cmake --build "$BUILD" -j "$JOBS"
 echo "web: the page is in $BUILD/site/"
 [ "$MODE" = build ] && exit 0

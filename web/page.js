@@ -9,7 +9,9 @@
 // frames), ?scene=NAME (open that scene first), ?verbose (every log line on the console); for
 // benchmarks ?frame-report (the frame timings at the end, on the console) and ?hold-rush (the
 // benchmark page's held rush), ?renderer=software|opengles2 (the engine's own drawing shown
-// through the canvas's 2D context, or WebGL; by default the page chooses, see drawing()).
+// through the canvas's 2D context, or WebGL; by default the page chooses, see drawing()),
+// ?build=plain|simd (the game's build without or with WebAssembly SIMD; by default build.js
+// chooses).
 (function () {
   "use strict";
   const query = new URLSearchParams(location.search);
@@ -161,8 +163,12 @@
     }
     const lock = await holdData();
     const chosen = drawing();
+    const build = window.velmoraBuild;  // build.js
     window.Module = {
       canvas: canvas,
+      // The SIMD build's script asks for its WebAssembly by the plain build's name.
+      locateFile: (file, prefix) => prefix + (file === "velmora.wasm" ? build.wasm : file),
+      velmoraBuild: build.name,
       arguments: commandLine(),
       velmoraDataLock: lock,
       velmoraFreshData: query.get("data") === "fresh",
@@ -187,7 +193,7 @@
     firstTouch();
     backAsEscape();
     const game = document.createElement("script");
-    game.src = "velmora.js";
+    game.src = build.script;
     game.onerror = () => say("Velmora could not be loaded. Check the connection and reload the page.");
     document.body.appendChild(game);
   }

@@ -6,6 +6,13 @@
 const VERSION = "@VELMORA_VERSION@";
 const CACHE = "velmora-" + VERSION;
 const FILES = {"@VELMORA_FILES@": ""};
+// Of the game's two builds it keeps the one this browser runs (build.js chooses it as the page
+// does); the other's files, asked for all the same (a page forcing it), come from the network.
+importScripts("build.js");
+const BUILD = self.velmoraBuilds.choose(null);
+const OTHER_BUILDS = new Set(Object.entries(self.velmoraBuilds.BUILDS).filter(([name]) => name !== BUILD.name)
+                               .flatMap(([, b]) => ["./" + b.script, "./" + b.wasm]));
+const KEPT = Object.fromEntries(Object.entries(FILES).filter(([path]) => !OTHER_BUILDS.has(path)));
 // What a version's cache holds (path: hash), kept in it once every file is in.
 const LIST = "./velmora-files.json";
 
@@ -32,13 +39,13 @@ self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     const before = await cachedBefore();
-    await Promise.all(Object.entries(FILES).map(async ([path, hash]) => {
+    await Promise.all(Object.entries(KEPT).map(async ([path, hash]) => {
       const old = before.get(path + " " + hash);
       const kept = old && await old.match(path);
       if (kept) return cache.put(path, kept);
       return cache.add(new Request(path, {cache: "reload"}));
     }));
-    await cache.put(LIST, new Response(JSON.stringify(FILES), {headers: {"Content-Type": "application/json"}}));
+    await cache.put(LIST, new Response(JSON.stringify(KEPT), {headers: {"Content-Type": "application/json"}}));
     await self.skipWaiting();
   })());
 });

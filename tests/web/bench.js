@@ -1,7 +1,9 @@
 // The page's figures (PERFORMANCE.md), measured in the browser the page's tests use (Debian's
 // chromium, headless, tests/web/browser.js) in a phone's viewport (390 x 844, pixel ratio 3):
-//   node tests/web/bench.js [ROUNDS] [start|rush|own|fill]    (every part, or the one named; own:
-//   the held rush with the page's own choice of drawing alone, without WebGL's)
+//   node tests/web/bench.js [ROUNDS] [start|rush|own|fill] [plain|simd]    (every part, or the one
+//   named; own: the held rush with the page's own choice of drawing alone, without WebGL's; plain
+//   or simd: that build of the game, ?build=, instead of the one the page chooses; the service
+//   worker keeps the browser's own choice, so a warm start of the other build is not a visitor's)
 // 1. the transfer size of everything the page loads (gzip, as tools/web/serve.js sends it);
 // 2. from the navigation's start to the game's first frame (the logo), drawn (the game's frame
 //    done) and shown (the browser has taken it to show it): cold (a fresh profile:
@@ -31,6 +33,7 @@ const s = require("./support");
 
 const ROUNDS = Number(process.argv[2] || 5);
 const PART = process.argv[3] || "";
+const BUILD = process.argv[4] ? "&build=" + process.argv[4] : "";
 const BENCH_SITE = path.join(path.dirname(s.SITE), "bench-site");
 const TRACE_MS = 5000;
 const FIRST_VISIT_MS = 20000;
@@ -99,10 +102,10 @@ async function starts(port) {
   const cold = [], warm = [];
   let transfer = null;
   for (let round = 0; round < ROUNDS; ++round) {
-    const first = await visit(undefined, port, "data=fresh", FIRST_VISIT_MS);
+    const first = await visit(undefined, port, "data=fresh" + BUILD, FIRST_VISIT_MS);
     cold.push(first.firstFrame);
     if (!transfer) transfer = first.files;
-    warm.push((await visit(first.profile, port, "")).firstFrame);
+    warm.push((await visit(first.profile, port, BUILD.slice(1))).firstFrame);
   }
   return {cold, warm, transfer};
 }
@@ -150,7 +153,7 @@ async function heldRush(query) {
     page.on("console", (m) => {
       if (m.text().startsWith("bench: ")) lines.push(m.text());
     });
-    await s.openPage(page, server.address().port, `data=fresh&no-offline&scene=GameMainS5&hold-rush${query}`);
+    await s.openPage(page, server.address().port, `data=fresh&no-offline&scene=GameMainS5&hold-rush${query}${BUILD}`);
     const waitFor = async (prefix, ms) => {
       const deadline = Date.now() + ms;
       while (!lines.some((l) => l.startsWith(prefix))) {
@@ -160,11 +163,12 @@ async function heldRush(query) {
       return lines.find((l) => l.startsWith(prefix));
     };
     await waitFor("bench: the rush is held", 120000);
+    const build = await page.evaluate(() => Module.velmoraBuild);
     await page.tracing.start({categories: ["viz", "devtools.timeline", "gpu"]});
     await s.sleep(TRACE_MS);
     const trace = readTrace(JSON.parse(Buffer.from(await page.tracing.stop()).toString("utf8")).traceEvents);
     const own = await waitFor("bench: held rush", 300000);
-    return {trace, own: own.replace(/^bench: /, "")};
+    return {trace, build, own: own.replace(/^bench: /, "")};
   } finally {
     await browser.close();
     server.close();
@@ -218,7 +222,7 @@ async function rushFigures(ownOnly) {
       break;
     }
     const t = rush.trace;
-    console.log(`held rush of stage 5 in the page, drawn with ${what}:\n` +
+    console.log(`held rush of stage 5 in the page (the game's ${rush.build} build), drawn with ${what}:\n` +
                 `  presented by the browser over ${TRACE_MS / 1000} s: ${t.presented} frames, ${t.rate.toFixed(1)} frames/s; ` +
                 `interval ${spread(t.presentedGaps)}\n` +
                 `  the game's animation frames: interval ${spread(t.gameGaps)}; work ${spread(t.work)}; ` +

@@ -115,7 +115,8 @@ async function duelPicture(page, port, query, frames) {
     twoD: document.getElementById("canvas").getContext("2d") !== null,
     shown: Module.velmoraFrame !== undefined,
   }));
-  return {drawing, picture: await page.screenshot({encoding: "base64"})};
+  const build = await page.evaluate(() => Module.velmoraBuild);
+  return {drawing, build, picture: await page.screenshot({encoding: "base64"})};
 }
 
 test("without a GPU the page draws the game itself, crisp over the whole canvas, as WebGL draws it", 150000,
@@ -156,6 +157,68 @@ test("the page draws with WebGL where the browser draws it on a GPU", 90000, asy
     }));
     assert.deepEqual(drawing, {chosen: "webgl", twoD: false});
   });
+});
+
+test("the SIMD build draws a duel with the plain build's every pixel", 150000, async ({port}) => {
+  await withPhone(async (browser, page) => {
+    const plain = await duelPicture(page, port, "&build=plain", 150);
+    const other = await browser.newPage();
+    await other.emulate({viewport: s.PHONE, userAgent: await browser.userAgent()});
+    await page.close();
+    const simd = await duelPicture(other, port, "&build=simd", 150);
+    assert.deepEqual([plain.build, simd.build], ["plain", "simd"]);
+    assert.deepEqual([plain.drawing.chosen, simd.drawing.chosen], ["software", "software"], "both draw it themselves");
+    const tiles = await tileDifferences(browser, plain.picture, simd.picture);
+    assert.ok(tiles, "both pictures are the canvas's size");
+    assert.ok(tiles.every((d) => d === 0), `the pictures differ, by tile: ${tiles.map((d) => d.toFixed(3)).join(" ")}`);
+  });
+});
+
+// A browser without WebAssembly SIMD, as far as the page can tell: it validates no module with a
+// vector instruction (their opcodes all start with the byte 0xfd; a module without them may hold
+// it elsewhere, which the probe's does not).
+function withoutSimd() {
+  const validate = WebAssembly.validate.bind(WebAssembly);
+  WebAssembly.validate = (bytes) => {
+    const view = ArrayBuffer.isView(bytes) ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength)
+                                           : new Uint8Array(bytes);
+    return !view.includes(0xfd) && validate(bytes);
+  };
+}
+
+// Which build the page runs, and that it asks for that build's files alone; each is then played
+// from the title into the story.
+const BUILD_CHOICES = [
+  {browser: "with WebAssembly SIMD", query: "", build: "simd"},
+  {browser: "without WebAssembly SIMD", query: "", noSimd: true, build: "plain"},
+  {browser: "with WebAssembly SIMD, the plain build asked for (?build=plain)", query: "&build=plain", build: "plain"},
+  {browser: "without WebAssembly SIMD, the SIMD build asked for (?build=simd)", query: "&build=simd", noSimd: true,
+   build: "simd", startsOnly: true},
+];
+const BUILD_FILES = {plain: ["/velmora.js", "/velmora.wasm"], simd: ["/velmora-simd.js", "/velmora-simd.wasm"]};
+
+test("the page runs the SIMD build where the browser has WebAssembly SIMD, else the plain one, and fetches only it",
+     360000, async ({port}) => {
+  for (const c of BUILD_CHOICES) {
+    await withPhone(async (browser, page) => {
+      if (c.noSimd) await page.evaluateOnNewDocument(withoutSimd);
+      const asked = [];
+      page.on("request", (r) => asked.push(new URL(r.url()).pathname));
+      // The service worker (which keeps the build of the browser it runs in) is another test's.
+      await s.openPage(page, port, "trace=console&data=fresh&no-offline" + c.query);
+      await s.waitForScene(page, "TitleScene", 45000);
+      assert.equal(await page.evaluate(() => Module.velmoraBuild), c.build, `a browser ${c.browser}`);
+      const other = c.build === "simd" ? "plain" : "simd";
+      for (const f of BUILD_FILES[c.build]) assert.ok(asked.includes(f), `a browser ${c.browser} fetches ${f}`);
+      for (const f of BUILD_FILES[other])
+        assert.ok(!asked.includes(f), `a browser ${c.browser} does not fetch ${f} (asked: ${[...new Set(asked)].join(", ")})`);
+      if (c.startsOnly) return;
+      await s.sleep(TITLE_SETTLED_MS);
+      await s.tap(page, START.x, START.y);
+      await s.waitForScene(page, "DemoMain", 20000);
+      assert.deepEqual(page.errors, [], `a browser ${c.browser}: no error on the page`);
+    });
+  }
 });
 
 test("a touch on Start leads into the story", 90000, async ({port}) => {
@@ -389,11 +452,17 @@ test("a new version of the page fetches only the files that changed", 120000, as
       await s.openPage(page, server.address().port, "trace=console&data=fresh");
       await s.waitForScene(page, "TitleScene", 45000);
       const files = await serviceWorkerOf(page, version);
+      // The worker keeps the build this browser runs (it has WebAssembly SIMD) and not the other.
+      assert.ok(files.includes("/velmora-simd.wasm") && files.includes("/velmora-simd.js"), `kept: ${files.join(", ")}`);
+      assert.ok(!files.includes("/velmora.wasm") && !files.includes("/velmora.js"), `kept: ${files.join(", ")}`);
+      const firstVisit = [...new Set(asked)];
+      for (const f of ["/velmora.js", "/velmora.wasm"])
+        assert.ok(!firstVisit.includes(f), `the first visit fetches no ${f} (fetched: ${firstVisit.join(", ")})`);
       // The next build changed the game's script alone.
-      fs.appendFileSync(path.join(site, "velmora.js"), "\n// the next build\n");
+      fs.appendFileSync(path.join(site, "velmora-simd.js"), "\n// the next build\n");
       const next = "0123456789abcdef";
-      fs.writeFileSync(path.join(site, "sw.js"),
-                       worker.replace(version, next).replace(/("\.\/velmora\.js": ")[0-9a-f]+"/, "$1" + next + '"'));
+      fs.writeFileSync(path.join(site, "sw.js"), worker.replace(version, next)
+                       .replace(/("\.\/velmora-simd\.js": ")[0-9a-f]+"/, "$1" + next + '"'));
       asked.length = 0;
       page.trace = [];
       await page.reload({waitUntil: "domcontentloaded"});
@@ -403,8 +472,11 @@ test("a new version of the page fetches only the files that changed", 120000, as
       assert.deepEqual(await serviceWorkerOf(page, next), files,
                        "the new version is in charge, its cache holds every file, the old one's are dropped");
       const fetched = [...new Set(asked)].filter((p) => p !== "/");
-      assert.ok(fetched.includes("/sw.js") && fetched.includes("/velmora.js"), `fetched: ${fetched.join(", ")}`);
-      for (const kept of ["/velmora.data", "/velmora.wasm", "/index.html", "/page.js", "/icons/icon-512.png"])
+      assert.ok(fetched.includes("/sw.js") && fetched.includes("/velmora-simd.js"), `fetched: ${fetched.join(", ")}`);
+      for (const plain of ["/velmora.js", "/velmora.wasm"])
+        assert.ok(!fetched.includes(plain), `the plain build's ${plain} is not fetched (fetched: ${fetched.join(", ")})`);
+      // (build.js, which the worker imports, is looked at again with it.)
+      for (const kept of ["/velmora.data", "/velmora-simd.wasm", "/index.html", "/page.js", "/icons/icon-512.png"])
         assert.ok(!fetched.includes(kept), `${kept} is kept from the version before (fetched: ${fetched.join(", ")})`);
     });
   } finally {
@@ -532,7 +604,7 @@ test("the cloud client speaks to a service through the browser's fetch (?cloud-u
 });
 
 async function main() {
-  if (!fs.existsSync(path.join(s.SITE, "velmora.wasm"))) {
+  if (!["velmora.wasm", "velmora-simd.wasm"].every((f) => fs.existsSync(path.join(s.SITE, f)))) {
     console.error(`web tests: no page in ${s.SITE} (bash tools/web.sh build makes it)`);
     process.exit(2);
   }
