@@ -12,6 +12,8 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/http/Http.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine::testing {
 
@@ -138,6 +140,15 @@ std::vector<nlohmann::ordered_json> Harness::Events(const std::string& type) con
   for (auto& e : trace)
     if (e.value("type", "") == type) out.push_back(e);
   return out;
+}
+
+GameObject* OnCanvas(const std::string& name, Vector2 size) {
+  GameObject* canvas = GameObject::Create("Canvas");
+  canvas->AddComponent<RectTransform>();
+  canvas->AddComponent<Canvas>();
+  GameObject* go = GameObject::Create(name, canvas->transform());
+  go->AddComponent<RectTransform>()->sizeDelta = size;
+  return go;
 }
 
 }  // namespace engine::testing

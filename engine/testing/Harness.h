@@ -103,4 +103,7 @@ class TempDir {
   std::string path_;
 };
 
+/// An object of the interface, `size` across, in the middle of a canvas of its own.
+GameObject* OnCanvas(const std::string& name, Vector2 size);
+
 }  // namespace engine::testing

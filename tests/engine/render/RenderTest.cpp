@@ -460,12 +460,7 @@ TEST_F(RenderTest, ASquashingFigureIsDrawnFromThePictureOfItsHeldSize) {
 TEST_F(RenderTest, AClearInterfacePictureIsNotRasterisedUntilItShows) {
   auto flower = Sprite::Load("engine/flower.svg");
   ASSERT_TRUE(flower);
-  GameObject* canvas = GameObject::Create("Canvas");
-  canvas->AddComponent<RectTransform>();
-  canvas->AddComponent<Canvas>();
-  GameObject* go = GameObject::Create("Flash", canvas->transform());
-  go->AddComponent<RectTransform>()->sizeDelta = {320, 320};
-  auto* flash = go->AddComponent<Image>();
+  auto* flash = engine::testing::OnCanvas("Flash", {320, 320})->AddComponent<Image>();
   flash->sprite = flower;
   flash->color = Color{1, 1, 1, 0};
   renderer->drawEveryFrame = true;
@@ -482,11 +477,7 @@ TEST_F(RenderTest, AClearInterfacePictureIsNotRasterisedUntilItShows) {
 // page is made. One that scales as it moves makes it (its glyphs are drawn scaled), and it goes
 // once no label has drawn from it for a while.
 TEST_F(RenderTest, AGlyphPagesTextureIsMadeOnlyWhileScaledGlyphsNeedIt) {
-  GameObject* canvas = GameObject::Create("Canvas");
-  canvas->AddComponent<RectTransform>();
-  canvas->AddComponent<Canvas>();
-  GameObject* go = GameObject::Create("Label", canvas->transform());
-  go->AddComponent<RectTransform>()->sizeDelta = {400, 300};
+  GameObject* go = engine::testing::OnCanvas("Label", {400, 300});
   auto* label = go->AddComponent<Text>();
   label->text = "88";
   label->fontSize = 120;

@@ -101,12 +101,7 @@ TEST_F(WindowOutput, WhatIsDrawnOverTheBackgroundStaysOverIt) {
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)"
       R"(<rect width="200" height="200" fill="#00ff00"/></svg>)",
       {-200, 0, 0});
-  GameObject* canvas = GameObject::Create("Canvas");
-  canvas->AddComponent<RectTransform>();
-  canvas->AddComponent<Canvas>();
-  GameObject* go = GameObject::Create("Label", canvas->transform());
-  go->AddComponent<RectTransform>()->sizeDelta = {300, 200};
-  auto* t = go->AddComponent<Text>();
+  auto* t = engine::testing::OnCanvas("Label", {300, 200})->AddComponent<Text>();
   t->text = "8";
   t->fontSize = 120;
   t->alignment = TextAlignment::Center;

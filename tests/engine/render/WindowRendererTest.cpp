@@ -103,12 +103,7 @@ class WindowRendererWindow : public ::testing::Test {
     Art("Turned", blob, {-150, 200, 0}, 17, 1.3f);
     Art("Stretched", blob, {250, -300, 0}, 0, 0.7f)->color = {1, 0.8f, 0.6f, 1};
     Art("Faded", blob, {0, -700, 0}, -40, 1)->color = {1, 1, 1, 0.5f};
-    GameObject* canvas = GameObject::Create("Canvas");
-    canvas->AddComponent<RectTransform>();
-    canvas->AddComponent<Canvas>();
-    GameObject* go = GameObject::Create("Label", canvas->transform());
-    go->AddComponent<RectTransform>()->sizeDelta = {600, 200};
-    auto* t = go->AddComponent<Text>();
+    auto* t = engine::testing::OnCanvas("Label", {600, 200})->AddComponent<Text>();
     t->text = "Velmora 12345";
     t->fontSize = 72;
     t->alignment = TextAlignment::Center;
