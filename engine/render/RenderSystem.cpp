@@ -379,16 +379,15 @@ struct RenderSystem::Impl {
     return most;
   }
   // At the end of a frame: a sprite that got a new picture in it lets go of the pictures it did not
-  // draw in it that are large or less than half the size of the one it drew (a picture zooming in
-  // does not hold the sizes it has passed; a figure keeps its poses, which its animation comes back
-  // to).
+  // draw in it that LetGo leaves behind beside the largest one it drew (a picture zooming in does
+  // not hold the sizes it has passed; a figure keeps its poses, which its animation comes back to).
   void DropLeftSizes(long long frame) {
     for (uint64_t id : renewed)
       if (auto v = variants.find(id); v != variants.end()) LetGo(id, frame, Drawn(v->second, frame));
     renewed.clear();
   }
   // A sprite's pictures that it did not draw in this frame and that a new one of `coming` bytes
-  // leaves behind (as above). Also done before the new one is rasterised, so that a zooming
+  // leaves behind (kLeftBehind and kPassed say which). Also done before the new one is rasterised, so that a zooming
   // picture's new size does not sit beside the size it passed even for a moment.
   void LetGo(uint64_t id, long long frame, size_t coming) {
     auto v = variants.find(id);
